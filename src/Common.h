@@ -1,0 +1,82 @@
+#pragma once
+// The things that fly: shots with their smoke trails, enemies, explosions.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CDXSurface;
+class CDXSprite;
+
+// Destroys every item of a list, first to last, and leaves it empty.
+template <class T>
+void FreeListItems(std::vector<std::unique_ptr<T>>& list)
+{
+    while (!list.empty()) {
+        list.front().reset();
+        list.erase(list.begin());
+    }
+}
+
+// One smoke puff behind a shot.
+class TSmokeTrail {
+public:
+    TSmokeTrail(int32_t x, int32_t y);
+    void Update(CDXSurface* surface, CDXSprite* sheet);
+
+    int32_t X;
+    int32_t Y;
+    int32_t Step = 0;
+    int32_t Timer = 4;
+    bool Done = false;
+};
+
+class TShot {
+public:
+    explicit TShot(int32_t direction);
+    ~TShot();
+    void Update(CDXSurface* surface, CDXSprite* sheet);
+
+    int32_t X;
+    int32_t Y;
+    int32_t Direction;
+    float Speed = 1.0f;
+    bool Done = false;
+    bool Spent = false;
+    std::vector<std::unique_ptr<TSmokeTrail>> Trail;
+};
+
+class TEnemy {
+public:
+    TEnemy(float speed, int32_t direction);
+    void Update(CDXSurface* surface, CDXSprite* sheet);
+
+    float X = 0;
+    float Y = 0;
+    int32_t Direction;
+    float Speed;
+    bool Done = false;
+    int32_t Kind = 0;
+    int32_t Step = 0;
+    int32_t Timer = 4;
+};
+
+class TExplo {
+public:
+    TExplo(int32_t x, int32_t y, int32_t delay);
+    void Update(CDXSurface* surface, CDXSprite* sheet);
+
+    int32_t X;
+    int32_t Y;
+    bool Done = false;
+    int32_t Timer = 3;
+    int32_t Frame = 0;
+    int32_t Delay;
+};
+
+// Tables shared with the play frame and the tests.
+inline constexpr int32_t ShotStartX[8] = {278, 278, 308, 338, 338, 338, 308, 278};
+inline constexpr int32_t ShotStartY[8] = {283, 253, 253, 253, 283, 313, 313, 313};
+inline constexpr int32_t TrailFrames[6] = {16, 17, 18, 19, 20, 21};
+inline constexpr int32_t EnemyFrames[12] = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+inline constexpr float EnemyStartX[8] = {664, 664, 308, -64, -34, -44, 308, 664};
+inline constexpr float EnemyStartY[8] = {283, 634, 634, 634, 283, -64, -64, -104};

@@ -1,0 +1,16 @@
+#pragma once
+// Millisecond timer on the platform clock (the performance counter in a window,
+// virtual time when headless).
+#include <cstdint>
+
+class CDXHPC {
+public:
+    void StartTimer();
+    // Whole milliseconds since the start or the last restart, truncated.
+    int ElapsedMs() const;
+    // A new period that keeps the fraction of a millisecond already elapsed.
+    void RestartTimer();
+
+private:
+    int64_t startMicros_ = 0;
+};

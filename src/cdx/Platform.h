@@ -1,0 +1,56 @@
+#pragma once
+// What the command line chose for the kit: where pictures go, where keys come from,
+// which clock paces frames. Set once by the program entry before the main form exists.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDXSurface;
+
+namespace cdx {
+
+enum class DisplayMode { Fullscreen, Window, Headless };
+
+// Physical key state, asked once per key per poll.
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    virtual bool IsDown(int code) = 0;
+};
+
+// Window events the message step hands on.
+enum class PlatformEvent { CloseRequested, ScreenshotRequested };
+
+struct PlatformConfig {
+    DisplayMode mode = DisplayMode::Fullscreen;
+    // Keys for CDXInput. When null, the live keyboard (and mapped devices) of the window.
+    std::shared_ptr<KeySource> keys;
+};
+
+PlatformConfig& Config();
+bool Headless();
+
+// Microseconds on the platform clock: SDL's performance counter, or virtual time.
+int64_t NowMicros();
+// Headless only: moves virtual time on.
+void AdvanceVirtualTime(int64_t micros);
+// Sleeps on the real clock; nothing when headless.
+void SleepMs(int ms);
+
+// Message step: handles pending window events (keys, mouse, gamepad, resize, toggles)
+// and returns the ones the application acts on. Nothing when headless.
+std::vector<PlatformEvent> PumpEvents();
+
+// The live key table the window's events keep up to date (SPACE and ESCAPE, plus the
+// devices mapped onto them).
+KeySource& LiveKeys();
+
+// Saves a surface as PNG. Empty string on success, else a one-line reason.
+std::string SavePng(const CDXSurface& surface, const std::string& path);
+
+// Closes the window and SDL, if open.
+void ShutdownDisplay();
+
+}  // namespace cdx
