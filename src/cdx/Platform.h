@@ -21,12 +21,17 @@ public:
 };
 
 // Window events the message step hands on.
-enum class PlatformEvent { CloseRequested, ScreenshotRequested };
+enum class PlatformEvent { CloseRequested };
 
 struct PlatformConfig {
     DisplayMode mode = DisplayMode::Fullscreen;
     // Keys for CDXInput. When null, the live keyboard (and mapped devices) of the window.
     std::shared_ptr<KeySource> keys;
+    // Events from a script (the system's close command at a given frame), asked once
+    // per message step in every mode.
+    std::function<std::vector<PlatformEvent>()> scriptedEvents;
+    // Where F12 screenshots go (a folder); the working directory when empty.
+    std::string screenshotDir;
 };
 
 PlatformConfig& Config();
@@ -39,8 +44,10 @@ void AdvanceVirtualTime(int64_t micros);
 // Sleeps on the real clock; nothing when headless.
 void SleepMs(int ms);
 
-// Message step: handles pending window events (keys, mouse, gamepad, resize, toggles)
-// and returns the ones the application acts on. Nothing when headless.
+// Message step: handles pending window events (keys, mouse, gamepad, resize, the
+// full-screen toggle, F12 screenshots) and returns the ones the application acts on,
+// followed by the scripted ones. When headless, moves virtual time on by one frame
+// (20 ms) and returns only the scripted events.
 std::vector<PlatformEvent> PumpEvents();
 
 // The live key table the window's events keep up to date (SPACE and ESCAPE, plus the
