@@ -3,6 +3,8 @@
 // virtual time when headless).
 #include <cstdint>
 
+#include "cdx/Platform.h"
+
 class CDXHPC {
 public:
     void StartTimer();
@@ -10,6 +12,8 @@ public:
     int ElapsedMs() const;
     // A new period that keeps the fraction of a millisecond already elapsed.
     void RestartTimer();
+    // Microseconds since the start or the last restart (for waiting without spinning).
+    int64_t ElapsedMicros() const { return cdx::NowMicros() - startMicros_; }
 
 private:
     int64_t startMicros_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The little the game needs of an application framework: one main form with an
 // activation and a close-query handler, a message step and a terminate flag.
+#include <functional>
 #include <memory>
 
 class TForm {
@@ -32,6 +33,10 @@ public:
     TForm* MainForm() const { return mainForm_; }
     // Activates the main form; returns once the form's handler returns.
     void Run();
+
+    // Called with every close request the message step handles, before the form's
+    // Close runs (the runner records it).
+    std::function<void()> OnCloseMessage;
 
     bool Terminated = false;
     // Highest exit code posted; a failed start-up posts a non-zero one.
