@@ -1,0 +1,203 @@
+// The play frame: satellite and gun, the one key, the three object lists, the spawner,
+// the heat gauge, the end of the game and the repair banner.
+#include "Random.h"
+#include "sound/Fmod.h"
+#include "uMainform.h"
+
+namespace {
+
+constexpr int32_t GaugeFrames[5] = {0, 1, 1, 1, 2};
+constexpr int kShotHeat = 10;
+constexpr int kMaxHeat = 120;
+constexpr int kHoldsPerReversal = 15;
+
+bool InBox(int px, int py, int left, int top, int width, int height)
+{
+    return left <= px && px < left + width && top <= py && py < top + height;
+}
+
+bool InSatellite(int px, int py) { return InBox(px, py, 285, 260, 80, 80); }
+
+uint32_t HeatColour(int32_t heat)
+{
+    if (heat < 70) return 40u * 65536 + 255u * 256 + 40u;
+    if (heat < 110) return 255u * 65536 + 255u * 256 + static_cast<uint32_t>(heat);
+    return 255u * 65536 + 40u * 256 + 40u;
+}
+
+// The 64-pixel explosion centred on the 34-pixel enemy.
+std::unique_ptr<TExplo> ExplosionAt(const TEnemy& enemy)
+{
+    return std::make_unique<TExplo>(static_cast<int32_t>(enemy.X - 15),
+                                    static_cast<int32_t>(enemy.Y - 15), 0);
+}
+
+}  // namespace
+
+void TForm1::PlayFrame()
+{
+    BackSurface->FillSurface(0);
+    DrawStarfield();
+    if (!SatelliteDestroyed) {
+        SatelliteSprite->FrameIndex = DamageLevel;
+        SatelliteSprite->PosX = 285;
+        SatelliteSprite->PosY = 260;
+        SatelliteSprite->DrawFrame(BackSurface, 0, 0, BltTransparent);
+        GunSprite->FrameIndex = GunDirection;
+        GunSprite->PosX = 308;
+        GunSprite->PosY = 283;
+        GunSprite->DrawFrame(BackSurface, 0, 0, BltTransparent);
+    }
+    Input->ReadDevices();
+    if (Input->KeyState(kKeyEscape) == ksReleased) {
+        GameState = gsTitleInit;
+        return;
+    }
+    GunControl();
+    ShotsPass();
+    EnemiesPass();
+    Spawner();
+    ExplosionsPass();
+    DrawGauge();
+    GameOverTest();
+    RepairBanner();
+}
+
+void TForm1::GunControl()
+{
+    const int space = Input->KeyState(kKeySpace);
+    if (space == ksHeld && !SatelliteDestroyed) {
+        // A long hold reverses the sense the gun steps in; a held gun does not cool.
+        HoldCounter += 1;
+        if (HoldCounter > kHoldsPerReversal) {
+            HoldCounter = 0;
+            GunCounterClockwise = GunCounterClockwise == 0 ? 1 : 0;
+        }
+    } else if (Heat + kShotHeat <= kMaxHeat && space == ksReleased && !SatelliteDestroyed) {
+        FSOUND_PlaySound(FSOUND_FREE, MissileSample);
+        Heat += kShotHeat;
+        Shots.push_back(std::make_unique<TShot>(GunDirection));
+        HoldCounter = 0;
+        if (GunCounterClockwise != 0) {
+            GunDirection -= 1;
+            if (GunDirection == -1) GunDirection = 7;
+        } else {
+            GunDirection += 1;
+            if (GunDirection == 8) GunDirection = 0;
+        }
+    } else if (Heat > 0) {
+        Heat -= 1;
+    }
+}
+
+void TForm1::ShotsPass()
+{
+    for (int i = static_cast<int>(Shots.size()) - 1; i >= 0; --i) {
+        TShot& shot = *Shots[i];
+        if (shot.Done) {
+            Shots.erase(Shots.begin() + i);
+            continue;
+        }
+        // Spent shots too: a stopped shot's hit point stays where it froze.
+        const int hitX = shot.X + 16;
+        const int hitY = shot.Y + 16;
+        for (size_t j = 0; j < Enemies.size(); ++j) {
+            TEnemy& enemy = *Enemies[j];
+            if (enemy.Done) continue;
+            if (InBox(hitX, hitY, static_cast<int32_t>(enemy.X + 2),
+                      static_cast<int32_t>(enemy.Y + 2), 30, 30)) {
+                enemy.Done = true;
+                shot.Spent = true;
+                Explosions.push_back(ExplosionAt(enemy));
+                FSOUND_PlaySound(FSOUND_FREE, BoomSample);
+                Score += 100;
+            }
+        }
+        shot.Update(BackSurface, GunSprite.get());
+    }
+}
+
+void TForm1::EnemiesPass()
+{
+    for (int i = static_cast<int>(Enemies.size()) - 1; i >= 0; --i) {
+        TEnemy& enemy = *Enemies[i];
+        if (enemy.Done) {
+            Enemies.erase(Enemies.begin() + i);
+            continue;
+        }
+        if (!SatelliteDestroyed) {
+            bool crashed = InSatellite(static_cast<int32_t>(enemy.X + 10),
+                                       static_cast<int32_t>(enemy.Y + 10));
+            if (!crashed) {
+                crashed = InSatellite(static_cast<int32_t>(enemy.X + 24),
+                                      static_cast<int32_t>(enemy.Y + 24));
+            }
+            if (crashed) {
+                FSOUND_PlaySound(FSOUND_FREE, BoomSample);
+                Explosions.push_back(ExplosionAt(enemy));
+                enemy.Done = true;
+                if (DamageLevel < 5) {
+                    DamageLevel += 1;
+                } else {
+                    SatelliteDestroyed = true;
+                    FSOUND_PlaySound(FSOUND_FREE, BoomSample);
+                    for (int32_t k = 0; k < 15; ++k) {
+                        const int32_t b = Random() % 80;
+                        const int32_t a = Random() % 80;
+                        Explosions.push_back(std::make_unique<TExplo>(255 + a, 230 + b, 2 * k));
+                    }
+                }
+            }
+        }
+        enemy.Update(BackSurface, EnemySprite.get());
+    }
+}
+
+void TForm1::Spawner()
+{
+    SpawnTimer -= 1;
+    if ((SpawnTimer <= 0 || Enemies.empty()) && !SatelliteDestroyed) {
+        int32_t direction;
+        do {
+            direction = Random() % 8;
+        } while (direction == LastEnemyDirection);
+        LastEnemyDirection = direction;
+        Enemies.push_back(std::make_unique<TEnemy>(EnemySpeed, direction));
+        SpawnTimer = (Random() % 5 + 1) * SpawnUnit;
+    }
+}
+
+void TForm1::ExplosionsPass()
+{
+    for (int i = static_cast<int>(Explosions.size()) - 1; i >= 0; --i) {
+        if (Explosions[i]->Done) {
+            Explosions.erase(Explosions.begin() + i);
+        } else {
+            Explosions[i]->Update(BackSurface, ExploSprite.get());
+        }
+    }
+}
+
+void TForm1::DrawGauge()
+{
+    for (int i = 0; i < 5; ++i) {
+        GaugeSprite->FrameIndex = GaugeFrames[i];
+        GaugeSprite->PosX = 225 + 40 * i;
+        GaugeSprite->PosY = 559;
+        GaugeSprite->DrawFrame(BackSurface, 0, 0, BltTransparent);
+    }
+    BackSurface->FillBox(265, 574, 265 + Heat, 584, HeatColour(Heat));
+}
+
+void TForm1::GameOverTest()
+{
+    if (SatelliteDestroyed && Explosions.empty()) GameState = gsGameOverInit;
+}
+
+void TForm1::RepairBanner()
+{
+    if (!RepairBannerOn) return;
+    BigFont->DrawText(BackSurface, 0, 20, 650, "REPAIR BONUS");
+    RepairBannerTimer -= 1;
+    if (RepairBannerTimer <= 0) RepairBannerOn = false;
+}
