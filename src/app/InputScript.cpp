@@ -1,0 +1,140 @@
+#include "app/InputScript.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr uintmax_t kMaxScriptBytes = 64u << 20;
+
+std::vector<std::string_view> SplitWords(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+std::optional<int> KeyCodeFromName(std::string_view name)
+{
+    if (name == "space") return 32;
+    if (name == "escape") return 27;
+    return std::nullopt;
+}
+
+const char* KeyNameFromCode(int code)
+{
+    switch (code) {
+        case 32: return "space";
+        case 27: return "escape";
+        default: return nullptr;
+    }
+}
+
+ParsedScript ParseInputScript(std::string_view text, const std::string& name)
+{
+    ParsedScript result;
+    int64_t lastFrame = 0;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& problem) {
+        result.error = name + ":" + std::to_string(lineNumber) + ": " + problem;
+    };
+    size_t pos = 0;
+    while (pos <= text.size() && result.error.empty()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        if (const size_t hash = line.find('#'); hash != std::string_view::npos) {
+            line = line.substr(0, hash);
+        }
+        const auto words = SplitWords(line);
+        if (words.empty()) continue;
+
+        if (words[0] == "seed") {
+            uint32_t seed = 0;
+            if (words.size() != 2 || !ParseNumber(words[1], seed)) {
+                fail("'seed' needs one number from 0 to 4294967295");
+            } else if (result.script.seed) {
+                fail("a second 'seed' line");
+            } else {
+                result.script.seed = seed;
+            }
+            continue;
+        }
+        ScriptEvent event;
+        if (!ParseNumber(words[0], event.frame) || event.frame < 1) {
+            fail("expected a frame number from 1 on or 'seed', not '" + std::string(words[0]) +
+                 "'");
+            continue;
+        }
+        if (event.frame < lastFrame) {
+            fail("frame " + std::to_string(event.frame) + " comes after frame " +
+                 std::to_string(lastFrame));
+            continue;
+        }
+        if (words.size() == 2 && words[1] == "close") {
+            event.kind = ScriptEvent::Kind::Close;
+        } else if (words.size() == 3) {
+            const auto key = KeyCodeFromName(words[1]);
+            if (!key) {
+                fail("unknown key '" + std::string(words[1]) + "' (space or escape)");
+                continue;
+            }
+            event.key = *key;
+            if (words[2] == "down") event.kind = ScriptEvent::Kind::KeyDown;
+            else if (words[2] == "up") event.kind = ScriptEvent::Kind::KeyUp;
+            else {
+                fail("a key is 'down' or 'up', not '" + std::string(words[2]) + "'");
+                continue;
+            }
+        } else {
+            fail("expected 'FRAME KEY down|up' or 'FRAME close'");
+            continue;
+        }
+        lastFrame = event.frame;
+        result.script.events.push_back(event);
+    }
+    return result;
+}
+
+ParsedScript LoadInputScript(const std::string& path)
+{
+    ParsedScript result;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        result.error = path + ": not a readable file";
+        return result;
+    }
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxScriptBytes) {
+        result.error = path + ": too large for an input script";
+        return result;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        result.error = path + ": could not be read";
+        return result;
+    }
+    return ParseInputScript(text.str(), path);
+}

@@ -1,0 +1,200 @@
+#include "app/Runner.h"
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FrameObserver.h"
+#include "app/InputScript.h"
+#include "app/Options.h"
+#include "app/Recorder.h"
+#include "app/ScriptKeys.h"
+#include "app/Trace.h"
+#include "cdx/Platform.h"
+#include "sound/SoundSystem.h"
+#include "uMainform.h"
+
+namespace {
+
+constexpr int kBadUsage = 2;
+
+// Watches the frame loop: numbers the frames, feeds scripted keys, records, traces,
+// takes screenshots, renders sound offline and stops at the frame limit.
+class RunWatcher : public FrameObserver {
+public:
+    RunWatcher(const Options& options, std::shared_ptr<ScriptKeys> script)
+        : options_(options), script_(std::move(script))
+    {
+    }
+
+    bool Open(uint32_t seed)
+    {
+        if (!options_.trace.empty()) {
+            trace_.open(options_.trace);
+            if (!trace_) return Fail(options_.trace + ": cannot be written");
+        }
+        if (!options_.record.empty()) {
+            recorder_ = std::make_unique<Recorder>(options_.record, seed);
+            if (!recorder_->Error().empty()) return Fail(recorder_->Error());
+        }
+        return true;
+    }
+
+    void AfterHighScoreRead(TForm1& form) override
+    {
+        WriteTrace(form);
+        if (options_.frames && *options_.frames == 0) Application->StopNow();
+    }
+
+    void BeforeFrame(TForm1&) override
+    {
+        ++frame_;
+        if (script_) script_->SetFrame(frame_);
+        if (recorder_) recorder_->SampleKeys(frame_, ActiveKeys());
+    }
+
+    void AfterFrame(TForm1& form) override
+    {
+        WriteTrace(form);
+        for (const ShotRequest& shot : options_.shots) {
+            if (shot.frame != frame_) continue;
+            const std::string error = cdx::SavePng(*form.Display->BackBuffer(), shot.path);
+            if (!error.empty()) std::fprintf(stderr, "korvald: %s\n", error.c_str());
+        }
+        if (!options_.audioOut.empty()) sound::RenderFrame();
+        if (options_.frames && frame_ >= *options_.frames) Application->StopNow();
+    }
+
+    // A close request handled in the message step before the next frame.
+    void CloseMessage()
+    {
+        if (recorder_) recorder_->Close(frame_ + 1);
+    }
+
+    // Close commands of the script for the frame about to run.
+    std::vector<cdx::PlatformEvent> ScriptedEvents()
+    {
+        std::vector<cdx::PlatformEvent> events;
+        if (script_) {
+            for (int n = script_->TakeCloses(frame_ + 1); n > 0; --n) {
+                events.push_back(cdx::PlatformEvent::CloseRequested);
+            }
+        }
+        return events;
+    }
+
+private:
+    bool Fail(const std::string& message)
+    {
+        std::fprintf(stderr, "korvald: %s\n", message.c_str());
+        return false;
+    }
+
+    cdx::KeySource& ActiveKeys()
+    {
+        auto& keys = cdx::Config().keys;
+        return keys ? *keys : cdx::LiveKeys();
+    }
+
+    void WriteTrace(TForm1& form)
+    {
+        const std::vector<sound::Cue> cues = sound::TakeCues();
+        if (!trace_.is_open()) return;
+        const CDXSurface* picture = form.Display ? form.Display->BackBuffer() : nullptr;
+        const uint64_t hash = picture ? HashPixels(picture->Pixels()) : HashPixels({});
+        trace_ << TraceLine(frame_, form, cues, hash) << '\n';
+    }
+
+    const Options& options_;
+    std::shared_ptr<ScriptKeys> script_;
+    std::unique_ptr<Recorder> recorder_;
+    std::ofstream trace_;
+    int64_t frame_ = 0;
+};
+
+sound::Output ChooseSoundOutput(const Options& options)
+{
+    if (!options.audioOut.empty()) return sound::Output::Offline;
+    if (options.mute || options.headless) return sound::Output::Silent;
+    return sound::Output::Device;
+}
+
+int Run(const Options& options)
+{
+    std::shared_ptr<ScriptKeys> script;
+    std::optional<uint32_t> scriptSeed;
+    if (!options.input.empty()) {
+        ParsedScript parsed = LoadInputScript(options.input);
+        if (!parsed.error.empty()) {
+            std::fprintf(stderr, "korvald: %s\n", parsed.error.c_str());
+            return kBadUsage;
+        }
+        scriptSeed = parsed.script.seed;
+        script = std::make_shared<ScriptKeys>(std::move(parsed.script.events));
+    }
+    const uint32_t seed = options.seed     ? *options.seed
+                          : scriptSeed     ? *scriptSeed
+                                           : static_cast<uint32_t>(std::time(nullptr));
+
+    RunWatcher watcher(options, script);
+    if (!watcher.Open(seed)) return kBadUsage;
+
+    cdx::PlatformConfig& config = cdx::Config();
+    config = {};
+    config.mode = options.headless ? cdx::DisplayMode::Headless
+                  : options.window ? cdx::DisplayMode::Window
+                                   : cdx::DisplayMode::Fullscreen;
+    config.keys = script;
+    config.scriptedEvents = [&watcher] { return watcher.ScriptedEvents(); };
+    sound::Configure(ChooseSoundOutput(options), options.audioOut);
+
+    TApplication application;
+    Application = &application;
+    application.OnCloseMessage = [&watcher] { watcher.CloseMessage(); };
+    {
+        TForm1 form(seed);
+        form.Observer = &watcher;
+        application.SetMainForm(&form);
+        application.Run();
+        if (options.autoplay && options.headless) {
+            std::printf("Score %d HighScore %d\n", form.Score, form.HighScore);
+        }
+        application.SetMainForm(nullptr);
+    }
+    sound::Shutdown();
+    cdx::ShutdownDisplay();
+    config = {};
+    const int exitCode = application.ExitCode;
+    Application = nullptr;
+    return exitCode;
+}
+
+}  // namespace
+
+int KorvaldMain(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const ParsedOptions parsed = ParseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "korvald: %s\n", parsed.error.c_str());
+        return kBadUsage;
+    }
+    if (parsed.options.help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::printf("korvald %s\n", KORVALD_VERSION);
+        return 0;
+    }
+    try {
+        return Run(parsed.options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "korvald: unexpected error: %s\n", error.what());
+        return 1;
+    }
+}

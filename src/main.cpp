@@ -1,0 +1,4 @@
+// Korvald: a one-key arcade game.
+#include "app/Runner.h"
+
+int main(int argc, char** argv) { return KorvaldMain(argc, argv); }
