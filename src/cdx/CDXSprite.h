@@ -24,6 +24,8 @@ public:
     // 1 on success, a negative code above on failure. frameCount 0 = every whole cell.
     int Load(const std::string& file, int frameWidth, int frameHeight, int frameCount);
     bool Loaded() const { return picture_ != nullptr; }
+    // Why the last Load failed, in a few words; empty after a success.
+    const std::string& LoadError() const { return loadError_; }
 
     // The colour of pixel (0, 0) becomes the key skipped by BltTransparent.
     void SetTransparentFromCorner();
@@ -44,6 +46,7 @@ private:
     int framesPerRow_ = 0;
     bool hasKey_ = false;
     uint32_t key_ = 0;
+    std::string loadError_;
 };
 
 class CDXSprite {

@@ -1,0 +1,96 @@
+#include "cdx/CDXSprite.h"
+
+#include "cdx/Blit.h"
+#include "cdx/BmpReader.h"
+#include "cdx/CDXScreen.h"
+#include "cdx/FileBytes.h"
+
+namespace {
+
+// The largest picture we accept, plus room for headers and a palette.
+constexpr uint64_t kMaxPictureFileBytes =
+    uint64_t{cdx::kMaxBmpSide} * cdx::kMaxBmpSide * 4 + (1u << 16);
+
+}  // namespace
+
+int CDXTile::Load(const std::string& file, int frameWidth, int frameHeight, int frameCount)
+{
+    if (file.empty()) {
+        loadError_ = "no file name";
+        return kSheetNoFileName;
+    }
+    if (Loaded()) {
+        loadError_ = "a picture is already loaded";
+        return kSheetAlreadyLoaded;
+    }
+    auto fail = [&](const std::string& reason) {
+        loadError_ = file + ": " + reason;
+        return kSheetUnreadable;
+    };
+    if (frameWidth <= 0 || frameHeight <= 0) return fail("frame size must be positive");
+    if (frameCount < 0) return fail("negative frame count");
+
+    std::string error;
+    const auto bytes = cdx::ReadFileBytes(file, kMaxPictureFileBytes, error);
+    if (!bytes) return fail(error);
+    auto image = cdx::ReadBmp(*bytes, error);
+    if (!image) return fail(error);
+
+    const int perRow = image->width / frameWidth;
+    const int rows = image->height / frameHeight;
+    if (perRow == 0 || rows == 0) {
+        return fail("picture " + std::to_string(image->width) + " x " +
+                    std::to_string(image->height) + " is smaller than one " +
+                    std::to_string(frameWidth) + " x " + std::to_string(frameHeight) + " frame");
+    }
+    const int cells = perRow * rows;
+    if (frameCount > cells) {
+        return fail("asked for " + std::to_string(frameCount) + " frames, the picture holds " +
+                    std::to_string(cells));
+    }
+
+    picture_ = std::make_unique<CDXSurface>(image->width, image->height);
+    std::copy(image->pixels.begin(), image->pixels.end(), picture_->Pixels().begin());
+    frameWidth_ = frameWidth;
+    frameHeight_ = frameHeight;
+    framesPerRow_ = perRow;
+    frameCount_ = frameCount == 0 ? cells : frameCount;
+    hasKey_ = false;
+    key_ = 0;
+    loadError_.clear();
+    return kSheetLoaded;
+}
+
+void CDXTile::SetTransparentFromCorner()
+{
+    if (!Loaded()) return;
+    key_ = picture_->Row(0)[0];
+    hasKey_ = true;
+}
+
+int CDXSprite::LoadSheet(CDXScreen* screen, const std::string& file, int frameWidth,
+                         int frameHeight, int frameCount)
+{
+    // The tile checks the name and a second load itself; the display comes between.
+    if (!file.empty() && !tile_.Loaded() && (screen == nullptr || !screen->Created())) {
+        return kSheetNoDisplay;
+    }
+    return tile_.Load(file, frameWidth, frameHeight, frameCount);
+}
+
+int CDXSprite::DrawFrame(CDXSurface* target, int scrollX, int scrollY, BltType type) const
+{
+    if (target == nullptr || FrameIndex < 0 || FrameIndex >= tile_.FrameCount()) return -1;
+    const int perRow = tile_.FramesPerRow();
+    const cdx::SourceRect frame{(FrameIndex % perRow) * tile_.FrameWidth(),
+                                (FrameIndex / perRow) * tile_.FrameHeight(), tile_.FrameWidth(),
+                                tile_.FrameHeight()};
+    const int64_t x = int64_t{PosX} - scrollX;
+    const int64_t y = int64_t{PosY} - scrollY;
+    if (type == BltTransparent && tile_.HasColourKey()) {
+        cdx::BlitKeyed(*tile_.Picture(), frame, *target, x, y, tile_.ColourKey());
+    } else {
+        cdx::BlitOpaque(*tile_.Picture(), frame, *target, x, y);
+    }
+    return 0;
+}
