@@ -28,4 +28,5 @@ public:
 
 private:
     std::unique_ptr<CDXSurface> back_;
+    bool ownsWindow_ = false;
 };

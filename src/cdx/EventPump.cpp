@@ -1,0 +1,211 @@
+#include "cdx/EventPump.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+#include "cdx/CDXInput.h"
+#include "cdx/LiveKeyTable.h"
+#include "cdx/Platform.h"
+#include "cdx/Screenshot.h"
+#include "cdx/SdlDisplay.h"
+
+namespace cdx {
+
+namespace {
+
+constexpr int64_t kFrameMicros = 20000;
+constexpr int kNoKey = -1;
+
+std::map<SDL_JoystickID, SDL_GameController*>& Controllers()
+{
+    static std::map<SDL_JoystickID, SDL_GameController*> controllers;
+    return controllers;
+}
+
+int KeyCodeFor(SDL_Keycode sym)
+{
+    switch (sym) {
+        case SDLK_SPACE:
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return kKeySpace;
+        case SDLK_ESCAPE:
+            return kKeyEscape;
+        default:
+            return kNoKey;
+    }
+}
+
+int MouseCodeFor(Uint8 button)
+{
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return kKeySpace;
+        case SDL_BUTTON_RIGHT:
+            return kKeyEscape;
+        default:
+            return kNoKey;
+    }
+}
+
+int ControllerCodeFor(Uint8 button)
+{
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_X:
+        case SDL_CONTROLLER_BUTTON_Y:
+            return kKeySpace;
+        case SDL_CONTROLLER_BUTTON_BACK:
+        case SDL_CONTROLLER_BUTTON_START:
+            return kKeyEscape;
+        default:
+            return kNoKey;
+    }
+}
+
+void SetKey(int code, bool down, KeySourceId source)
+{
+    if (code == kNoKey) return;
+    if (down) {
+        LiveKeyTableInstance().Press(code, source);
+    } else {
+        LiveKeyTableInstance().Release(code, source);
+    }
+}
+
+void TakeScreenshot()
+{
+    const CDXSurface* picture = ShownPicture();
+    if (picture == nullptr) {
+        std::fprintf(stderr, "korvald: screenshot failed: nothing has been shown yet\n");
+        return;
+    }
+    std::string savedTo;
+    const std::string error =
+        SaveScreenshot(*picture, Config().screenshotDir, std::time(nullptr), &savedTo);
+    if (!error.empty()) {
+        std::fprintf(stderr, "korvald: screenshot failed: %s\n", error.c_str());
+    } else {
+        std::fprintf(stderr, "korvald: screenshot saved to %s\n", savedTo.c_str());
+    }
+}
+
+bool IsEnter(SDL_Keycode sym) { return sym == SDLK_RETURN || sym == SDLK_KP_ENTER; }
+
+void HandleKey(const SDL_KeyboardEvent& key)
+{
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool down = key.type == SDL_KEYDOWN;
+    // Window commands, which the game never sees.
+    if (down && (sym == SDLK_F11 || (IsEnter(sym) && (key.keysym.mod & KMOD_ALT) != 0))) {
+        if (key.repeat == 0) ToggleFullscreen();
+        return;
+    }
+    if (sym == SDLK_F12) {
+        if (down && key.repeat == 0) TakeScreenshot();
+        return;
+    }
+    SetKey(KeyCodeFor(sym), down, {SourceKind::Keyboard, 0, sym});
+}
+
+void OpenController(int deviceIndex)
+{
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return;
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    auto [it, added] = Controllers().emplace(id, controller);
+    if (!added) SDL_GameControllerClose(controller);  // already open: drop the extra reference
+}
+
+void CloseController(SDL_JoystickID id)
+{
+    auto it = Controllers().find(id);
+    if (it != Controllers().end()) {
+        SDL_GameControllerClose(it->second);
+        Controllers().erase(it);
+    }
+    // Its buttons will send no release any more.
+    LiveKeyTableInstance().ReleaseDevice(SourceKind::Controller, id);
+}
+
+// Returns true when the event asks the window to close.
+bool HandleEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+        case SDL_QUIT:
+            return true;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    UpdateScaling();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Releases that happen elsewhere never reach us.
+                    LiveKeyTableInstance().ReleaseAll();
+                    break;
+                default:
+                    break;
+            }
+            return false;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            HandleKey(event.key);
+            return false;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            SetKey(MouseCodeFor(event.button.button), event.type == SDL_MOUSEBUTTONDOWN,
+                   {SourceKind::Mouse, event.button.which, event.button.button});
+            return false;
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenController(event.cdevice.which);
+            return false;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            CloseController(event.cdevice.which);
+            return false;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            SetKey(ControllerCodeFor(event.cbutton.button), event.type == SDL_CONTROLLERBUTTONDOWN,
+                   {SourceKind::Controller, event.cbutton.which, event.cbutton.button});
+            return false;
+        case SDL_RENDER_DEVICE_RESET:
+            RecreateTexture();
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::vector<PlatformEvent> PumpEvents()
+{
+    std::vector<PlatformEvent> events;
+    if (Headless()) {
+        AdvanceVirtualTime(kFrameMicros);
+    } else if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        // A click on the close box sends both a window close and a quit: one request.
+        bool closeRequested = false;
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) closeRequested |= HandleEvent(event);
+        if (closeRequested) events.push_back(PlatformEvent::CloseRequested);
+    }
+    if (Config().scriptedEvents) {
+        for (PlatformEvent scripted : Config().scriptedEvents()) events.push_back(scripted);
+    }
+    return events;
+}
+
+void CloseControllers()
+{
+    for (auto& [id, controller] : Controllers()) SDL_GameControllerClose(controller);
+    Controllers().clear();
+}
+
+}  // namespace cdx

@@ -1,0 +1,62 @@
+#include "cdx/Platform.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "cdx/EventPump.h"
+#include "cdx/SdlDisplay.h"
+
+namespace cdx {
+
+namespace {
+
+int64_t& VirtualMicros()
+{
+    static int64_t micros = 0;
+    return micros;
+}
+
+// Microseconds since the first call, split so the product never overflows.
+int64_t CounterMicros()
+{
+    static const Uint64 frequency = SDL_GetPerformanceFrequency();
+    static const Uint64 origin = SDL_GetPerformanceCounter();
+    const Uint64 ticks = SDL_GetPerformanceCounter() - origin;
+    return static_cast<int64_t>(ticks / frequency * 1000000 +
+                                ticks % frequency * 1000000 / frequency);
+}
+
+}  // namespace
+
+PlatformConfig& Config()
+{
+    static PlatformConfig config;
+    return config;
+}
+
+bool Headless() { return Config().mode == DisplayMode::Headless; }
+
+int64_t NowMicros() { return Headless() ? VirtualMicros() : CounterMicros(); }
+
+void AdvanceVirtualTime(int64_t micros) { VirtualMicros() += micros; }
+
+void SleepMs(int ms)
+{
+    if (Headless() || ms <= 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void ShutdownDisplay()
+{
+    CloseControllers();
+    CloseWindow();
+    if (SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    }
+    // Leave SDL whole if another part (the sound) still uses it.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+}  // namespace cdx

@@ -1,0 +1,18 @@
+#pragma once
+// F12 screenshots: korvald-YYYYMMDD-HHMMSS.png in a folder, with -1, -2, ... added when
+// a picture of that second is already there.
+#include <ctime>
+#include <string>
+
+class CDXSurface;
+
+namespace cdx {
+
+// A file name in `folder` (the working directory when empty) that does not exist yet.
+std::string ScreenshotPath(const std::string& folder, std::time_t when);
+
+// Saves `picture` under ScreenshotPath; "" or a one-line reason. `savedTo` gets the path.
+std::string SaveScreenshot(const CDXSurface& picture, const std::string& folder, std::time_t when,
+                           std::string* savedTo = nullptr);
+
+}  // namespace cdx

@@ -1,0 +1,204 @@
+#include "cdx/SdlDisplay.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "cdx/CDXSurface.h"
+
+namespace cdx {
+
+namespace {
+
+struct WindowState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<CDXSurface> shown;
+    bool presented = false;
+};
+
+WindowState& State()
+{
+    static WindowState state;
+    return state;
+}
+
+std::string SdlFailure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// The window's size in Window mode: the largest whole multiple of the picture that fits
+// the usable part of the desktop, at least 1.
+void WindowedSize(int width, int height, int& outWidth, int& outHeight)
+{
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        scale = std::max(1, std::min(usable.w / width, usable.h / height));
+    }
+    outWidth = width * scale;
+    outHeight = height * scale;
+}
+
+bool MakeTexture(WindowState& s)
+{
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  s.width, s.height);
+    if (s.texture == nullptr) return false;
+    // Our pixels carry no alpha (the top byte is 0): draw them as they are.
+    SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
+    return true;
+}
+
+}  // namespace
+
+std::string OpenWindow(DisplayMode mode, int width, int height)
+{
+    WindowState& s = State();
+    if (s.window != nullptr) return "";
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return SdlFailure("cannot start SDL video");
+    }
+    // Gamepads are a plus; the game runs without them.
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+
+    Uint32 flags = 0;
+    int windowWidth = width;
+    int windowHeight = height;
+    if (mode == DisplayMode::Fullscreen) {
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            windowWidth = desktop.w;
+            windowHeight = desktop.h;
+        }
+        flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    } else {
+        WindowedSize(width, height, windowWidth, windowHeight);
+        flags = SDL_WINDOW_RESIZABLE;
+    }
+    s.window = SDL_CreateWindow("Korvald", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                windowWidth, windowHeight, flags);
+    if (s.window == nullptr) return SdlFailure("cannot open a window");
+
+    s.renderer =
+        SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (s.renderer == nullptr) {
+        s.renderer =
+            SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    if (s.renderer == nullptr) {
+        const std::string reason = SdlFailure("cannot create a renderer");
+        CloseWindow();
+        return reason;
+    }
+    s.width = width;
+    s.height = height;
+    SDL_RenderSetLogicalSize(s.renderer, width, height);
+    if (!MakeTexture(s)) {
+        const std::string reason = SdlFailure("cannot create the screen texture");
+        CloseWindow();
+        return reason;
+    }
+    UpdateScaling();
+    s.shown = std::make_unique<CDXSurface>(width, height);
+    s.presented = false;
+    if (mode == DisplayMode::Fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    return "";
+}
+
+bool WindowOpen() { return State().window != nullptr; }
+
+void CloseWindow()
+{
+    WindowState& s = State();
+    if (s.texture != nullptr) SDL_DestroyTexture(s.texture);
+    if (s.renderer != nullptr) SDL_DestroyRenderer(s.renderer);
+    if (s.window != nullptr) SDL_DestroyWindow(s.window);
+    s.texture = nullptr;
+    s.renderer = nullptr;
+    s.window = nullptr;
+    s.shown.reset();
+    s.presented = false;
+}
+
+void PresentPicture(const CDXSurface& picture)
+{
+    WindowState& s = State();
+    if (s.renderer == nullptr || !s.shown) return;
+    if (picture.Width() != s.width || picture.Height() != s.height) return;
+    auto from = picture.Pixels();
+    std::memcpy(s.shown->Pixels().data(), from.data(), from.size_bytes());
+    s.presented = true;
+    if (s.texture == nullptr && !MakeTexture(s)) return;
+    SDL_UpdateTexture(s.texture, nullptr, s.shown->Pixels().data(),
+                      s.width * static_cast<int>(sizeof(uint32_t)));
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+    SDL_RenderPresent(s.renderer);
+}
+
+const CDXSurface* ShownPicture()
+{
+    const WindowState& s = State();
+    return s.presented ? s.shown.get() : nullptr;
+}
+
+void ToggleFullscreen()
+{
+    WindowState& s = State();
+    if (s.window == nullptr) return;
+    if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) != 0) {
+        LeaveFullscreen();
+    } else {
+        SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+    UpdateScaling();
+}
+
+void LeaveFullscreen()
+{
+    WindowState& s = State();
+    if (s.window == nullptr) return;
+    if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(s.window, 0);
+        int w = 0;
+        int h = 0;
+        WindowedSize(s.width, s.height, w, h);
+        SDL_SetWindowSize(s.window, w, h);
+        SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void UpdateScaling()
+{
+    WindowState& s = State();
+    if (s.renderer == nullptr) return;
+    int outWidth = 0;
+    int outHeight = 0;
+    SDL_GetRendererOutputSize(s.renderer, &outWidth, &outHeight);
+    const bool whole = outWidth >= s.width && outHeight >= s.height;
+    SDL_RenderSetIntegerScale(s.renderer, whole ? SDL_TRUE : SDL_FALSE);
+    if (s.texture != nullptr) {
+        SDL_SetTextureScaleMode(s.texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    }
+}
+
+void RecreateTexture()
+{
+    WindowState& s = State();
+    if (s.renderer == nullptr) return;
+    if (s.texture != nullptr) SDL_DestroyTexture(s.texture);
+    s.texture = nullptr;
+    if (MakeTexture(s)) UpdateScaling();
+}
+
+SDL_Window* ActiveWindow() { return State().window; }
+
+}  // namespace cdx
