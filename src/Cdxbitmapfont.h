@@ -50,4 +50,6 @@ public:
 
 private:
     int glyphWidth_ = 0;
+    // Owns the sheet Load made; Sheet is the view the game draws through.
+    std::unique_ptr<CDXSprite> ownedSheet_;
 };
