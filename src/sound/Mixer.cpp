@@ -1,0 +1,135 @@
+#include "sound/Mixer.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "sound/Song.h"
+
+namespace sound {
+namespace {
+
+constexpr std::size_t kBlockFrames = 1024;
+constexpr int kMaxEffectsVolume = 255;
+
+std::int32_t ApplyGain(std::int32_t value, int gainQ16)
+{
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(value) * gainQ16) >> 16);
+}
+
+}  // namespace
+
+Mixer::Mixer(int mixRate, int voiceCount)
+    : mixRate_(mixRate),
+      voices_(static_cast<std::size_t>(std::clamp(voiceCount, 1, kMaxVoices))),
+      songBlock_(2 * kBlockFrames),
+      sum_(2 * kBlockFrames)
+{
+}
+
+int Mixer::BusyVoices() const
+{
+    return static_cast<int>(
+        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.sound; }));
+}
+
+int Mixer::Play(const PcmSound& sound)
+{
+    if (sound.FrameCount() == 0 || sound.sampleRate <= 0) return -1;
+    auto voice = std::find_if(voices_.begin(), voices_.end(),
+                              [](const Voice& v) { return v.sound == nullptr; });
+    if (voice == voices_.end()) {
+        voice = std::min_element(
+            voices_.begin(), voices_.end(),
+            [](const Voice& a, const Voice& b) { return a.startOrder < b.startOrder; });
+    }
+    voice->sound = &sound;
+    voice->position = 0;
+    voice->step =
+        (static_cast<std::uint64_t>(sound.sampleRate) << 32) / static_cast<std::uint64_t>(mixRate_);
+    voice->startOrder = nextStartOrder_++;
+    return static_cast<int>(voice - voices_.begin());
+}
+
+void Mixer::SetEffectsVolume(int volume)
+{
+    effectsGainQ16_ = std::clamp(volume, 0, kMaxEffectsVolume) * (1 << 16) / kMaxEffectsVolume;
+}
+
+void Mixer::PlaySong(Song& song)
+{
+    song.Restart();
+    song_ = &song;
+}
+
+void Mixer::StopSong(const Song& song)
+{
+    if (song_ == &song) song_ = nullptr;
+}
+
+void Mixer::StopAll()
+{
+    song_ = nullptr;
+    for (Voice& voice : voices_) voice = Voice{};
+}
+
+void Mixer::Mix(std::span<std::int16_t> out)
+{
+    const std::size_t frames = out.size() / 2;
+    for (std::size_t done = 0; done < frames; done += kBlockFrames) {
+        const std::size_t count = std::min(kBlockFrames, frames - done);
+        MixBlock(out.subspan(2 * done, 2 * count));
+    }
+    if (out.size() % 2 != 0) out.back() = 0;
+}
+
+void Mixer::MixBlock(std::span<std::int16_t> out)
+{
+    const std::size_t frames = out.size() / 2;
+    std::fill_n(sum_.begin(), out.size(), 0);
+    if (song_) AddSong(frames);
+    for (Voice& voice : voices_) {
+        if (voice.sound) AddVoice(voice, frames);
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<std::int16_t>(
+            std::clamp<std::int32_t>(sum_[i], std::numeric_limits<std::int16_t>::min(),
+                                     std::numeric_limits<std::int16_t>::max()));
+    }
+}
+
+void Mixer::AddSong(std::size_t frames)
+{
+    const std::size_t rendered = song_->Render(mixRate_, std::span(songBlock_).first(2 * frames));
+    const int gain = song_->GainQ16();
+    for (std::size_t i = 0; i < 2 * rendered; ++i) sum_[i] += ApplyGain(songBlock_[i], gain);
+    // A song that does not loop has played out.
+    if (rendered < frames) song_ = nullptr;
+}
+
+void Mixer::AddVoice(Voice& voice, std::size_t frames)
+{
+    const PcmSound& sound = *voice.sound;
+    const std::size_t length = sound.FrameCount();
+    const std::size_t channels = static_cast<std::size_t>(sound.channels);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::size_t index = static_cast<std::size_t>(voice.position >> 32);
+        if (index >= length) {
+            voice.sound = nullptr;
+            return;
+        }
+        // Linear interpolation toward the next frame; the last frame holds its value.
+        const std::int64_t fraction = static_cast<std::int64_t>((voice.position >> 16) & 0xFFFF);
+        const std::size_t next = index + 1 < length ? index + 1 : index;
+        for (std::size_t c = 0; c < 2; ++c) {
+            const std::size_t source = channels == 1 ? 0 : c;
+            const std::int32_t a = sound.samples[index * channels + source];
+            const std::int32_t b = sound.samples[next * channels + source];
+            const auto value = static_cast<std::int32_t>(a + (((b - a) * fraction) >> 16));
+            sum_[2 * i + c] += ApplyGain(value, effectsGainQ16_);
+        }
+        voice.position += voice.step;
+    }
+    if ((voice.position >> 32) >= length) voice.sound = nullptr;
+}
+
+}  // namespace sound

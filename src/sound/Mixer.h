@@ -1,0 +1,67 @@
+#pragma once
+// Our one mixer: the current song with up to 64 one-shot sample voices over it, summed
+// in integers and clipped to 16 bits. Same calls, same output, on every machine.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sound/Pcm.h"
+
+namespace sound {
+
+class Song;
+
+class Mixer {
+public:
+    static constexpr int kMaxVoices = 64;
+
+    // `voiceCount` is clamped to 1..kMaxVoices.
+    Mixer(int mixRate, int voiceCount);
+
+    int MixRate() const { return mixRate_; }
+    int VoiceCount() const { return static_cast<int>(voices_.size()); }
+    int BusyVoices() const;
+
+    // Starts `sound` once from its first frame on a free voice, or else on the voice that
+    // was started longest ago. Returns the voice, or -1 for a sound without frames.
+    // `sound` must outlive its playing.
+    int Play(const PcmSound& sound);
+    // 0..255 for all voices.
+    void SetEffectsVolume(int volume);
+
+    // Restarts `song` from its beginning as the one song playing; `song` must outlive it.
+    void PlaySong(Song& song);
+    // Stops `song` if it is the one playing; any other song is left alone.
+    void StopSong(const Song& song);
+    const Song* CurrentSong() const { return song_; }
+
+    // Forgets the song and every voice.
+    void StopAll();
+
+    // Fills out.size() / 2 stereo frames.
+    void Mix(std::span<std::int16_t> out);
+
+private:
+    struct Voice {
+        const PcmSound* sound = nullptr;  // null while free
+        std::uint64_t position = 0;       // in source frames, 32.32 fixed point
+        std::uint64_t step = 0;           // source frames per output frame, 32.32
+        std::uint64_t startOrder = 0;
+    };
+
+    void MixBlock(std::span<std::int16_t> out);
+    void AddSong(std::size_t frames);
+    void AddVoice(Voice& voice, std::size_t frames);
+
+    int mixRate_;
+    std::vector<Voice> voices_;
+    std::uint64_t nextStartOrder_ = 0;
+    int effectsGainQ16_ = 1 << 16;
+    Song* song_ = nullptr;
+    // Work buffers for one block, sized once so that mixing never allocates.
+    std::vector<std::int16_t> songBlock_;
+    std::vector<std::int32_t> sum_;
+};
+
+}  // namespace sound
