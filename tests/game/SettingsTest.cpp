@@ -1,0 +1,105 @@
+// The high score in ./Korvald.ini: read before the banner, written at every close,
+// other sections kept, never left half-written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/GameRun.h"
+#include "support/Scripts.h"
+
+namespace {
+
+// ESCAPE on the title in frame 5: the window closes and the high score is written.
+const std::string kQuitFromTitle = KeyLine(5, "escape", true);
+
+}  // namespace
+
+TEST(Settings, HighScoreReadingTable)
+{
+    const struct {
+        const char* file;
+        long long high;
+    } cases[] = {
+        {"[Settings]\nHi=250\n", 250},
+        {"[Settings]\nHi= 250\n", 250},
+        {"[settings]\r\nhi=77\r\n", 77},
+        {"[Settings]\nHi=abc\n", 0},
+        {"[Settings]\nHi=2147483647\n", 2147483647},
+        {"[Settings]\nHi=2147483648\n", 0},
+        {"[Settings]\nHi=-5\n", -5},
+        {"[Other]\nHi=300\n", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        GameDir dir;
+        dir.Write("Korvald.ini", c.file);
+        const GameResult run = RunGame(dir, "", {"--frames", "1"});
+        EXPECT_EQ(run.Frame(0)["HighScore"].Int(), c.high) << c.file;
+    }
+}
+
+TEST(Settings, EscapeOnTheTitleWritesTheHighScoreAndKeepsOtherSections)
+{
+    GameDir dir;
+    dir.Write("Korvald.ini", "; my notes\n[Video]\nGamma=2\n\n[Settings]\nHi= 250\nOther=x\n");
+    const GameResult run = RunGame(dir, kQuitFromTitle);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // One more frame runs after the close, as the loop only stops at its next check.
+    EXPECT_EQ(run.frames.size(), 7u);
+    EXPECT_EQ(dir.Read("Korvald.ini"), "; my notes\n[Video]\nGamma=2\n\n[Settings]\nHi=250\nOther=x\n");
+}
+
+TEST(Settings, FirstCloseCreatesTheFile)
+{
+    GameDir dir;
+    const GameResult run = RunGame(dir, kQuitFromTitle);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string text = dir.Read("Korvald.ini");
+    EXPECT_NE(text.find("[Settings]"), std::string::npos) << text;
+    EXPECT_NE(text.find("Hi=0"), std::string::npos) << text;
+}
+
+TEST(Settings, TheSystemsCloseCommandSavesToo)
+{
+    GameDir dir;
+    dir.Write("Korvald.ini", "[Settings]\nHi=-5\n");
+    const GameResult run = RunGame(dir, "40 close\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.frames.size(), 41u) << "the close comes in frame 40's message step";
+    EXPECT_EQ(dir.Read("Korvald.ini"), "[Settings]\nHi=-5\n");
+}
+
+TEST(Settings, AnUnwritableFileStillClosesWithAMessage)
+{
+    GameDir dir;
+    std::filesystem::create_directory(dir / "Korvald.ini");
+    const GameResult run = RunGame(dir, kQuitFromTitle);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("Korvald.ini"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "Korvald.ini"));
+}
+
+TEST(Settings, AReadOnlyFolderStillClosesAndKeepsTheOldFile)
+{
+    GameDir dir;
+    dir.Write("Korvald.ini", "[Settings]\nHi=900\n");
+    dir.Write("script.txt", kQuitFromTitle);
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_write |
+                                                 std::filesystem::perms::group_write |
+                                                 std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    // Root writes anywhere: run the game as an ordinary user to see the refusal.
+    std::vector<std::string> asUser;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+        asUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    const GameResult run = RunRaw(dir, {"--headless", "--input", "script.txt"}, asUser);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Korvald.ini"), std::string::npos) << run.output;
+    EXPECT_EQ(dir.Read("Korvald.ini"), "[Settings]\nHi=900\n");
+}

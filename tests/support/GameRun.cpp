@@ -1,0 +1,108 @@
+#include "support/GameRun.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
+GameDir::GameDir(bool withArt)
+{
+    std::random_device device;
+    path_ = fs::temp_directory_path() / ("korvald-test-" + std::to_string(device()));
+    fs::create_directories(path_);
+    if (withArt) fs::create_directory_symlink(fs::path(KORVALD_BUILD_DIR) / "art", path_ / "art");
+}
+
+GameDir::~GameDir()
+{
+    std::error_code ec;
+    // Undo read-only modes a test may have set, then remove everything.
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+void GameDir::Write(const std::string& name, const std::string& text) const
+{
+    std::ofstream(path_ / name, std::ios::binary) << text;
+}
+
+std::string GameDir::Read(const std::string& name) const
+{
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> GameResult::Sounds(size_t n) const
+{
+    std::vector<std::string> sounds;
+    for (const Json& s : Frame(n)["Sounds"].Items()) sounds.push_back(s.String());
+    return sounds;
+}
+
+long GameResult::FirstFrame(const std::string& key, long long value, size_t from) const
+{
+    for (size_t n = from; n < frames.size(); ++n) {
+        const Json& field = frames[n][key];
+        const long long v = field.IsNull() ? 0 : field.Int();
+        if (v == value) return static_cast<long>(n);
+    }
+    return -1;
+}
+
+GameResult RunRaw(const GameDir& dir, const std::vector<std::string>& args,
+                  const std::vector<std::string>& prefix)
+{
+    std::string command = "cd " + Quote(dir.Path().string()) + " &&";
+    for (const std::string& word : prefix) command += " " + Quote(word);
+    command += " " + Quote(KORVALD_BINARY);
+    for (const std::string& arg : args) command += " " + Quote(arg);
+    command += " 2>&1 </dev/null";
+    GameResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot start the game");
+    std::array<char, 4096> buffer;
+    size_t got;
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        result.output.append(buffer.data(), got);
+    }
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+GameResult RunGame(const GameDir& dir, const std::string& script,
+                   const std::vector<std::string>& args)
+{
+    dir.Write("script.txt", script);
+    std::vector<std::string> all = {"--headless", "--trace", "trace.jsonl", "--input",
+                                    "script.txt"};
+    all.insert(all.end(), args.begin(), args.end());
+    GameResult result = RunRaw(dir, all);
+    result.traceText = dir.Read("trace.jsonl");
+    std::istringstream lines(result.traceText);
+    std::string line;
+    while (std::getline(lines, line)) result.frames.push_back(Json::Parse(line));
+    return result;
+}
