@@ -1,0 +1,239 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "cdx/CDXInput.h"
+#include "cdx/CDXScreen.h"
+#include "cdx/CDXSprite.h"
+#include "cdx/Platform.h"
+#include "cdx/SdlDisplay.h"
+#include "cdx/TestSupport.h"
+
+namespace {
+
+// A PNG read back as 0x00RRGGBB pixels, empty when it cannot be read.
+std::vector<uint32_t> ReadPng(const std::string& path, int& width, int& height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    std::vector<uint32_t> pixels;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        pixels.push_back((uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]);
+    }
+    return pixels;
+}
+
+void DrawPattern(CDXSurface& s)
+{
+    for (int y = 0; y < s.Height(); ++y) {
+        for (int x = 0; x < s.Width(); ++x) {
+            s.Row(y)[x] = ((static_cast<uint32_t>(x * 7) << 16) ^ (static_cast<uint32_t>(y) << 4) ^
+                           0x00808080u) &
+                          0x00FFFFFFu;
+        }
+    }
+}
+
+TEST(ScreenHeadlessTest, BackBufferWithoutAWindow)
+{
+    cdxtest::ConfigGuard config(cdx::DisplayMode::Headless);
+    CDXScreen screen;
+    EXPECT_FALSE(screen.Created());
+    EXPECT_EQ(screen.BackBuffer(), nullptr);
+    EXPECT_LT(screen.Flip(1, 1, 0), 0);
+    screen.FadeToBlack(1500);  // nothing to fade: no crash
+
+    ASSERT_EQ(screen.CreateFullScreen(nullptr, 800, 600, 32, 0), 0);
+    ASSERT_TRUE(screen.Created());
+    EXPECT_FALSE(cdx::WindowOpen());
+    CDXSurface& back = *screen.BackBuffer();
+    EXPECT_EQ(back.Width(), 800);
+    EXPECT_EQ(back.Height(), 600);
+
+    back.FillSurface(0xFFFFFF);
+    back.FillBox(10, 10, 20, 20, 0x123456);
+    EXPECT_EQ(screen.Flip(1, 1, 0), 0);
+    EXPECT_EQ(back.Row(15)[15], 0x123456u) << "the back buffer keeps its picture after a flip";
+    EXPECT_EQ(back.Row(0)[0], 0xFFFFFFu);
+}
+
+TEST(ScreenHeadlessTest, FadeIsInstantAndEndsBlack)
+{
+    cdxtest::ConfigGuard config(cdx::DisplayMode::Headless);
+    CDXScreen screen;
+    ASSERT_EQ(screen.CreateFullScreen(nullptr, 800, 600, 32, 0), 0);
+    screen.BackBuffer()->FillSurface(0xFFFFFF);
+    screen.Flip(1, 1, 0);
+    const int64_t virtualBefore = cdx::NowMicros();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    screen.FadeToBlack(1500);
+    EXPECT_LT(std::chrono::steady_clock::now() - wallBefore, std::chrono::milliseconds(200));
+    EXPECT_EQ(cdx::NowMicros(), virtualBefore);
+    for (uint32_t p : screen.BackBuffer()->Pixels()) ASSERT_EQ(p, 0u);
+}
+
+TEST(ScreenHeadlessTest, RefusesOtherPixelFormats)
+{
+    cdxtest::ConfigGuard config(cdx::DisplayMode::Headless);
+    for (auto [w, h, bits] : {std::tuple{800, 600, 16}, std::tuple{0, 600, 32},
+                              std::tuple{800, -1, 32}, std::tuple{100000, 600, 32}}) {
+        CDXScreen screen;
+        EXPECT_LT(screen.CreateFullScreen(nullptr, w, h, bits, 0), 0)
+            << w << "x" << h << "x" << bits;
+        EXPECT_FALSE(screen.Created());
+        CDXSprite sprite;
+        EXPECT_EQ(sprite.LoadSheet(&screen, "whatever.bmp", 8, 8), kSheetNoDisplay);
+    }
+}
+
+// A real window on SDL's dummy video driver: no display needed, same code paths.
+class ScreenWindowTest : public testing::Test {
+protected:
+    ScreenWindowTest() : config_(cdx::DisplayMode::Window) {}
+
+    void SetUp() override
+    {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
+        }
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    void TearDown() override
+    {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        cdx::ShutdownDisplay();
+        ::unsetenv("SDL_VIDEODRIVER");
+    }
+
+    cdxtest::ConfigGuard config_;
+};
+
+TEST_F(ScreenWindowTest, WindowShowsWhatWasFlipped)
+{
+    auto screen = std::make_unique<CDXScreen>();
+    ASSERT_EQ(screen->CreateFullScreen(nullptr, 800, 600, 32, 0), 0);
+    ASSERT_TRUE(cdx::WindowOpen());
+    SDL_Window* window = cdx::ActiveWindow();
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Korvald");
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w % 800, 0);
+    EXPECT_EQ(w / 800, h / 600) << "a whole multiple of 800 x 600";
+
+    EXPECT_EQ(cdx::ShownPicture(), nullptr);
+    DrawPattern(*screen->BackBuffer());
+    ASSERT_EQ(screen->Flip(1, 1, 0), 0);
+    ASSERT_NE(cdx::ShownPicture(), nullptr);
+    EXPECT_TRUE(std::ranges::equal(cdx::ShownPicture()->Pixels(), screen->BackBuffer()->Pixels()));
+
+    screen.reset();
+    EXPECT_FALSE(cdx::WindowOpen()) << "the screen closes the window it opened";
+}
+
+TEST_F(ScreenWindowTest, FadeTakesHalfTheTimeAndEndsBlack)
+{
+    CDXScreen screen;
+    ASSERT_EQ(screen.CreateFullScreen(nullptr, 800, 600, 32, 0), 0);
+    screen.BackBuffer()->FillSurface(0xFFFFFF);
+    screen.Flip(1, 1, 0);
+    screen.BackBuffer()->FillSurface(0x00FF00);  // drawn but never shown: not what fades
+
+    const auto before = std::chrono::steady_clock::now();
+    screen.FadeToBlack(300);
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(took, std::chrono::milliseconds(150));
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
+    for (uint32_t p : screen.BackBuffer()->Pixels()) ASSERT_EQ(p, 0u);
+    for (uint32_t p : cdx::ShownPicture()->Pixels()) ASSERT_EQ(p, 0u);
+}
+
+TEST_F(ScreenWindowTest, F12SavesTheLastFlippedPicture)
+{
+    cdxtest::TempDir dir;
+    cdx::Config().screenshotDir = dir.Path().string();
+    CDXScreen screen;
+    ASSERT_EQ(screen.CreateFullScreen(nullptr, 800, 600, 32, 0), 0);
+    DrawPattern(*screen.BackBuffer());
+    screen.Flip(1, 1, 0);
+    const std::vector<uint32_t> flipped(screen.BackBuffer()->Pixels().begin(),
+                                        screen.BackBuffer()->Pixels().end());
+    screen.BackBuffer()->FillSurface(0);  // the next frame, half drawn
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F12;
+    SDL_PushEvent(&key);
+    testing::internal::CaptureStderr();
+    cdx::PumpEvents();
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    std::vector<std::filesystem::path> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        saved.push_back(entry.path());
+    }
+    ASSERT_EQ(saved.size(), 1u) << err;
+    EXPECT_EQ(saved[0].filename().string().rfind("korvald-", 0), 0u);
+    EXPECT_EQ(saved[0].extension(), ".png");
+    int w = 0;
+    int h = 0;
+    EXPECT_EQ(ReadPng(saved[0].string(), w, h), flipped);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+}
+
+TEST_F(ScreenWindowTest, FullScreenToggleAndHandingBackTheDesktop)
+{
+    CDXScreen screen;
+    ASSERT_EQ(screen.CreateFullScreen(nullptr, 800, 600, 32, 0), 0);
+    SDL_Window* window = cdx::ActiveWindow();
+    const auto fullscreen = [&] {
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    };
+
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    SDL_PushEvent(&f11);
+    cdx::PumpEvents();
+    EXPECT_TRUE(fullscreen());
+
+    screen.RestoreDesktop();
+    EXPECT_FALSE(fullscreen());
+
+    SDL_Event altEnter{};
+    altEnter.type = SDL_KEYDOWN;
+    altEnter.key.keysym.sym = SDLK_RETURN;
+    altEnter.key.keysym.mod = KMOD_RALT;
+    SDL_PushEvent(&altEnter);
+    cdx::PumpEvents();
+    EXPECT_TRUE(fullscreen());
+    EXPECT_FALSE(cdx::LiveKeys().IsDown(kKeySpace));
+}
+
+TEST_F(ScreenWindowTest, FullScreenModeCoversTheDesktop)
+{
+    cdx::Config().mode = cdx::DisplayMode::Fullscreen;
+    CDXScreen screen;
+    ASSERT_EQ(screen.CreateFullScreen(nullptr, 800, 600, 32, 0), 0);
+    EXPECT_NE(SDL_GetWindowFlags(cdx::ActiveWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_EQ(screen.BackBuffer()->Width(), 800) << "the game still draws 800 x 600";
+    screen.BackBuffer()->FillSurface(0x445566);
+    EXPECT_EQ(screen.Flip(1, 1, 0), 0);
+}
+
+}  // namespace
