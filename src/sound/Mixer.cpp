@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t kBlockFrames = 1024;
 constexpr int kMaxEffectsVolume = 255;
+constexpr int kUnityGainQ16 = 1 << 16;
 
 std::int32_t ApplyGain(std::int32_t value, int gainQ16)
 {
@@ -52,7 +53,11 @@ int Mixer::Play(const PcmSound& sound)
 
 void Mixer::SetEffectsVolume(int volume)
 {
-    effectsGainQ16_ = std::clamp(volume, 0, kMaxEffectsVolume) * (1 << 16) / kMaxEffectsVolume;
+    // Lifted by 1.6 and capped at unity: the game's volume of 100 (gain 0.63) puts the
+    // effects clearly over music at half level without clipping every overlap.
+    const long long lifted = static_cast<long long>(std::clamp(volume, 0, kMaxEffectsVolume)) *
+                             kUnityGainQ16 * 16 / (10 * kMaxEffectsVolume);
+    effectsGainQ16_ = static_cast<int>(std::min<long long>(lifted, kUnityGainQ16));
 }
 
 void Mixer::PlaySong(Song& song)

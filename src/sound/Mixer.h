@@ -27,7 +27,7 @@ public:
     // was started longest ago. Returns the voice, or -1 for a sound without frames.
     // `sound` must outlive its playing.
     int Play(const PcmSound& sound);
-    // 0..255 for all voices.
+    // 0..255 for all voices; 160 and above play samples at their own level.
     void SetEffectsVolume(int volume);
 
     // Restarts `song` from its beginning as the one song playing; `song` must outlive it.

@@ -10,13 +10,12 @@ namespace {
 constexpr int kMaxVolume = 256;
 constexpr int kUnityGainQ16 = 1 << 16;
 
-// libopenmpt renders modules well below full scale; 1.6 lifts them so that volume 127
-// (gain 0.79) sits under full-scale effects without vanishing. Capped at unity.
+// Linear: 256 is full level, 127 about half. libopenmpt plays one full-scale channel
+// of a four-channel module at nearly half of full scale, so a whole song already peaks
+// high; at half level it sits under the effects (see the effects' lift in the mixer).
 int VolumeToGainQ16(int volume)
 {
-    const long long gain = static_cast<long long>(std::clamp(volume, 0, kMaxVolume)) *
-                           kUnityGainQ16 * 16 / (10 * kMaxVolume);
-    return static_cast<int>(std::min<long long>(gain, kUnityGainQ16));
+    return std::clamp(volume, 0, kMaxVolume) * kUnityGainQ16 / kMaxVolume;
 }
 
 }  // namespace

@@ -66,8 +66,12 @@ bool Loaded(const FSOUND_SAMPLE* sample)
 
 double DurationSeconds(const FMUSIC_MODULE* song)
 {
-    const FMUSIC_MODULE* found = State().Find(song);
-    return found && found->song ? found->song->DurationSeconds() : 0.0;
+    auto& state = State();
+    const FMUSIC_MODULE* found = state.Find(song);
+    if (!found || !found->song) return 0.0;
+    // The audio thread may be rendering this very song.
+    MixerLock lock(state);
+    return found->song->DurationSeconds();
 }
 
 void Mix(int16_t* out, int frames)

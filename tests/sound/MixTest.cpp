@@ -105,7 +105,8 @@ TEST_F(Samples, EffectsVolumeScalesEveryVoice)
     const struct {
         int volume;
         int expected;
-    } cases[] = {{255, 10000}, {100, 3921}, {0, 0}, {-5, 0}, {999, 10000}};
+    } cases[] = {{255, 10000}, {160, 10000}, {100, 6274}, {50, 3137},
+                 {0, 0},       {-5, 0},      {999, 10000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.volume);
         FSOUND_SetSFXMasterVolume(c.volume);
@@ -196,7 +197,7 @@ TEST_F(Songs, MasterVolumeScalesTheSong)
     const int full = peakAt(256);
     const int half = peakAt(127);
     EXPECT_GT(full, 1000);
-    EXPECT_NEAR(static_cast<double>(half) / full, 127.0 * 1.6 / 256, 0.01);
+    EXPECT_NEAR(static_cast<double>(half) / full, 127.0 / 256, 0.01);
     EXPECT_EQ(peakAt(0), 0);
 }
 
