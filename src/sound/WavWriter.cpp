@@ -1,9 +1,11 @@
 #include "sound/WavWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 namespace sound {
 namespace {
