@@ -43,6 +43,18 @@ void WindowedSize(int width, int height, int& outWidth, int& outHeight)
     outHeight = height * scale;
 }
 
+// SDL falls back on drivers that show nothing when no display can be reached; a game
+// running there would play unseen. They count only when asked for by name.
+bool RealDisplay()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    const std::string name = driver;
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    return requested != nullptr && name == requested;
+}
+
 bool MakeTexture(WindowState& s)
 {
     s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -59,8 +71,14 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
 {
     WindowState& s = State();
     if (s.window != nullptr) return "";
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const bool startVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+    if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return SdlFailure("cannot start SDL video");
+    }
+    if (!RealDisplay()) {
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        if (startVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return "no display found (SDL offers only its '" + driver + "' video driver)";
     }
     // Gamepads are a plus; the game runs without them.
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);

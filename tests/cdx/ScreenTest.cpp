@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 
 #include "cdx/CDXInput.h"
 #include "cdx/CDXScreen.h"
@@ -94,6 +95,27 @@ TEST(ScreenHeadlessTest, RefusesOtherPixelFormats)
         CDXSprite sprite;
         EXPECT_EQ(sprite.LoadSheet(&screen, "whatever.bmp", 8, 8), kSheetNoDisplay);
     }
+}
+
+TEST(ScreenNoDisplayTest, FailsInsteadOfPlayingUnseen)
+{
+    if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "a console display may be reachable";
+    cdxtest::ConfigGuard config(cdx::DisplayMode::Window);
+    std::map<std::string, std::string> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* value = ::getenv(name)) saved[name] = value;
+        ::unsetenv(name);
+    }
+    CDXScreen screen;
+    testing::internal::CaptureStderr();
+    const int result = screen.CreateFullScreen(nullptr, 800, 600, 32, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_LT(result, 0);
+    EXPECT_FALSE(screen.Created());
+    EXPECT_FALSE(cdx::WindowOpen());
+    EXPECT_NE(err.find("korvald: "), std::string::npos) << "the reason goes to stderr";
+    cdx::ShutdownDisplay();
 }
 
 // A real window on SDL's dummy video driver: no display needed, same code paths.
