@@ -1,0 +1,54 @@
+#include "Pictures.h"
+
+#include "Art.h"
+#include "Bmp.h"
+#include "FileOut.h"
+#include "Png.h"
+
+PictureSet MakePictures()
+{
+    PictureSet set;
+    set.smallFont = MakeSmallFont();
+    set.bigFont = MakeBigFont();
+    set.satellite = MakeSatelliteSheet();
+    set.gun = MakeGunSheet();
+    set.enemy = MakeEnemySheet();
+    set.explosion = MakeExplosionSheet();
+    set.gauge = MakeGaugeSheet();
+    set.panel = MakeRightPanel(set.smallFont);
+    set.banner = MakeBanner();
+    set.icon = MakeIcon();
+    return set;
+}
+
+std::string WritePictures(const PictureSet& pictures, const std::filesystem::path& dir)
+{
+    struct Bitmap {
+        const char* name;
+        const Image& image;
+    };
+    const Bitmap bitmaps[] = {
+        {"korvald.bmp", pictures.satellite},
+        {"korvald_gun.bmp", pictures.gun},
+        {"korvald_enemy.bmp", pictures.enemy},
+        {"korvald_explo.bmp", pictures.explosion},
+        {"korvald_energy.bmp", pictures.gauge},
+        {"korvald_rightside.bmp", pictures.panel},
+        {"QXBanner.bmp", pictures.banner},
+        {"smallfont.bmp", pictures.smallFont.sheet},
+        {"korvald_Font2.bmp", pictures.bigFont.sheet},
+    };
+    for (const Bitmap& bitmap : bitmaps)
+        if (std::string error = WriteFileAtomically(dir / bitmap.name, EncodeBmp(bitmap.image));
+            !error.empty())
+            return error;
+    if (std::string error =
+            WriteFileAtomically(dir / "smallfont.fntinfo", pictures.smallFont.EncodeMetrics());
+        !error.empty())
+        return error;
+    if (std::string error =
+            WriteFileAtomically(dir / "korvald_Font2.fntinfo", pictures.bigFont.EncodeMetrics());
+        !error.empty())
+        return error;
+    return WritePng(dir / "korvald_icon.png", pictures.icon);
+}
