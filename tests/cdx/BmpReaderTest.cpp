@@ -12,6 +12,11 @@ using cdxtest::BmpSpec;
 using cdxtest::BuildBmp;
 using cdxtest::Gradient;
 
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 void ExpectPixels(const cdx::BmpImage& image, const BmpSpec& spec)
 {
     ASSERT_EQ(image.width, spec.width);
@@ -99,6 +104,41 @@ TEST(BmpReaderTest, NarrowChannelMasksWidenToFullRange)
     EXPECT_EQ(image->pixels[1], 0x00FF0000u);
 }
 
+// Grows the 40-byte header of a built file to `infoSize` bytes, keeping what follows it
+// (channel masks included: newer headers hold them in the same place).
+std::vector<uint8_t> WithLongerHeader(std::vector<uint8_t> file, uint32_t infoSize,
+                                      size_t keptAfterHeader)
+{
+    const size_t extra = infoSize - 40 - keptAfterHeader;
+    file.insert(file.begin() + 54 + static_cast<ptrdiff_t>(keptAfterHeader), extra, 0);
+    Put32(file, 14, infoSize);
+    Put32(file, 10,
+          static_cast<uint32_t>(cdxtest::PixelOffset(BmpSpec{}) + keptAfterHeader + extra));
+    return file;
+}
+
+TEST(BmpReaderTest, NewerHeaderVersionsAreReadToo)
+{
+    for (uint32_t infoSize : {52u, 56u, 108u, 124u}) {
+        const BmpSpec plain = Gradient(3, 2);
+        std::string error;
+        auto image = ReadBmp(WithLongerHeader(BuildBmp(plain), infoSize, 0), error);
+        ASSERT_TRUE(image) << infoSize << ": " << error;
+        ExpectPixels(*image, plain);
+
+        BmpSpec masked;
+        masked.width = 1;
+        masked.height = 1;
+        masked.bitsPerPixel = 32;
+        masked.compression = 3;
+        masked.masks = {0x0000FF00, 0x00FF0000, 0xFF000000};
+        masked.pixels = {0x563412FF};
+        image = ReadBmp(WithLongerHeader(BuildBmp(masked), infoSize, 12), error);
+        ASSERT_TRUE(image) << infoSize << ": " << error;
+        EXPECT_EQ(image->pixels[0], 0x00123456u) << infoSize;
+    }
+}
+
 TEST(BmpReaderTest, EightBitsLookUpThePalette)
 {
     BmpSpec spec;
@@ -120,11 +160,6 @@ struct MalformedCase {
     const char* name;
     std::function<void(std::vector<uint8_t>&)> breakIt;
 };
-
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 class BmpMalformedTest : public testing::TestWithParam<MalformedCase> {};
 
