@@ -201,7 +201,12 @@ void UpdateScaling()
     int outWidth = 0;
     int outHeight = 0;
     SDL_GetRendererOutputSize(s.renderer, &outWidth, &outHeight);
-    const bool whole = outWidth >= s.width && outHeight >= s.height;
+    // Sharp whole-number steps when the picture can at least double, or when a single
+    // step leaves only a thin border; otherwise smooth scaling fills the screen (a
+    // 1920 x 1080 desktop would show a 1x picture at 42 % of its width).
+    const int steps = std::min(outWidth / s.width, outHeight / s.height);
+    const bool whole = steps >= 2 || (steps == 1 && outWidth * 4 < s.width * 5 &&
+                                      outHeight * 4 < s.height * 5);
     SDL_RenderSetIntegerScale(s.renderer, whole ? SDL_TRUE : SDL_FALSE);
     if (s.texture != nullptr) {
         SDL_SetTextureScaleMode(s.texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);

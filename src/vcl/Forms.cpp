@@ -18,6 +18,7 @@ void TApplication::ProcessMessages()
     for (cdx::PlatformEvent event : cdx::PumpEvents()) {
         switch (event) {
             case cdx::PlatformEvent::CloseRequested:
+                if (OnCloseMessage) OnCloseMessage();
                 if (mainForm_ != nullptr) mainForm_->Close();
                 break;
         }
