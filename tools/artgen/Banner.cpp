@@ -1,6 +1,8 @@
 // The start banner, shown on a white screen: our studio's comet mark and name.
+#include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Art.h"
 #include "GlyphRaster.h"
@@ -41,27 +43,39 @@ float DrawString(Canvas& c, const GlyphRaster& raster, float x, int baseline, st
     return x;
 }
 
+// A four-pointed sparkle.
+Sdf Sparkle(Vec2 centre, float radius)
+{
+    std::vector<Vec2> points;
+    for (int i = 0; i < 8; ++i)
+        points.push_back(centre +
+                         FromAngle(i * kPi / 4 - kPi / 2) * (i % 2 ? radius * 0.28f : radius));
+    return Polygon(points);
+}
+
+// The mark: a Q whose tail is a comet's streak, with a spark at its heart.
 void DrawCometMark(Canvas& c, Vec2 centre)
 {
-    // The tail: a tapering streak sweeping in from the upper left.
-    c.Fill(Polygon({centre + Vec2{-30, -24}, centre + Vec2{8, 14}, centre + Vec2{14, 8}}),
-           LinearGradient(centre + Vec2{-30, -24}, centre + Vec2{12, 12}, Hex(0xFFFFFF),
-                          Hex(0xFF9A2A)));
-    // The ring of the Q.
-    Sdf ring = Ring(centre, 18, 4.2f);
-    c.Fill(ring, LinearGradient(centre + Vec2{-18, -18}, centre + Vec2{18, 18}, Hex(0x3A52E0),
-                                Hex(0x1A1660)));
-    c.Fill(Ring(centre, 18, 1.0f), Hex(0xFFFFFF), 0.25f);
-    // The comet head breaks through the ring at the lower right: the Q's tail.
-    Vec2 head = centre + Vec2{14, 14};
-    c.Fill(Circle(head, 8.5f), Hex(0xFFFFFF));
-    c.Fill(Circle(head, 6.2f),
-           RadialGradient(head - Vec2{1.5f, 1.5f}, 6.5f, Hex(0xFFF2C0), Hex(0xFF7A10)));
-    c.Fill(Capsule(head + Vec2{3, 3}, head + Vec2{11, 11}, 2.2f), Hex(0x1A1660));
-    // A small star inside.
-    for (float a : {0.0f, kPi / 2})
-        c.Fill(OrientedBox(centre - FromAngle(a) * 5.5f, centre + FromAngle(a) * 5.5f, 0.9f),
-               Hex(0xFF9A2A));
+    const Rgb navy = Hex(0x1C2670);
+    const Rgb flame = Hex(0xFF8A1A);
+    Sdf ring = Ring(centre, 17, 4.5f);
+    c.Fill(ring,
+           LinearGradient(centre + Vec2{-17, -17}, centre + Vec2{17, 17}, Hex(0x4058E8), navy));
+    // The streak: widening from the upper left and ending in a bright head that
+    // breaks the ring at the lower right.
+    Vec2 from = centre + Vec2{-27, -25};
+    Vec2 head = centre + Vec2{16, 15};
+    Vec2 along = Normalise(head - from);
+    Vec2 across{-along.y, along.x};
+    Sdf streak = Polygon({from, head + across * 4.2f, head - across * 4.2f});
+    c.Fill(Offset(streak, 1.6f), Hex(0xFFFFFF));
+    c.Fill(streak, [=](Vec2 p) {
+        float t = Clamp01(Dot(p - from, along) / Length(head - from));
+        return Mix(Hex(0xFFE6B0), flame, t);
+    });
+    c.Fill(Circle(head, 7.2f), Hex(0xFFFFFF));
+    c.Fill(Circle(head, 5.4f), RadialGradient(head - Vec2{1.5f, 1.5f}, 6, Hex(0xFFF6D8), flame));
+    c.Fill(Sparkle(centre + Vec2{-1, -1}, 6.5f), Hex(0xFFB040));
 }
 
 }  // namespace
@@ -69,20 +83,23 @@ void DrawCometMark(Canvas& c, Vec2 centre)
 Image MakeBanner()
 {
     Canvas c(kBannerWidth, kBannerHeight);
-    DrawCometMark(c, {58, 29});
-
     const std::string dir = KORVALD_FONT_DIR;
     GlyphRaster bold(dir + "/DejaVuSans-Bold.ttf", 34);
     GlyphRaster plain(dir + "/DejaVuSans.ttf", 11);
+
+    // Measure first, so the mark and the name sit centred together.
+    Canvas scratch(kBannerWidth, kBannerHeight);
+    const float nameWidth = DrawString(scratch, bold, 0, 40, kStudio, Solid({}), 0.5f) - 0.5f;
+    const float taglineWidth = DrawString(scratch, plain, 0, 20, kTagline, Solid({}), 6) - 6;
+    constexpr float kMarkWidth = 62;
+    const float left = std::round((kBannerWidth - kMarkWidth - nameWidth) / 2);
+
+    DrawCometMark(c, {left + 30, 29});
     Paint navy = LinearGradient({0, 10}, {0, 42}, Hex(0x2A3A9A), Hex(0x10143C));
-    float end = DrawString(c, bold, 98, 40, kStudio, navy, 0.5f);
+    const float nameLeft = left + kMarkWidth;
+    const float end = DrawString(c, bold, nameLeft, 40, kStudio, navy, 0.5f);
     // The tagline spaced out under the name, ending flush with it.
-    c.Fill(Box({100, 46}, {end - 2, 47}), Hex(0xFF9A2A));
-    float taglineWidth = 0;
-    {
-        Canvas scratch(kBannerWidth, kBannerHeight);
-        taglineWidth = DrawString(scratch, plain, 0, 20, kTagline, Solid({}), 6) - 6;
-    }
+    c.Fill(Box({nameLeft + 2, 46}, {end - 2, 47}), Hex(0xFF9A2A));
     DrawString(c, plain, end - taglineWidth - 2, 58, kTagline, Solid(Hex(0x5A6278)), 6);
     return Flatten(c, Hex(0xFFFFFF));
 }

@@ -46,33 +46,15 @@ struct FontStyle {
     std::function<Rgba(const CellInk&, int x, int y)> shade;
 };
 
-// Rasterises a glyph narrow enough that its ink, outline included, fits the cell.
-GlyphCoverage FitGlyph(const GlyphRaster& raster, const FontStyle& style, char32_t code)
-{
-    float squeeze = style.squeeze;
-    GlyphCoverage glyph = raster.Render(code, squeeze);
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        int ink = glyph.LastInkColumn() - glyph.FirstInkColumn() + 1 + 2 * style.outline;
-        if (ink <= style.cellWidth - 1) break;
-        squeeze *= 0.96f;
-        glyph = raster.Render(code, squeeze);
-    }
-    return glyph;
-}
+// Room left and right of a glyph while it is shaded, so its outline is never cut.
+constexpr int kShadeMargin = 6;
 
-int InkWidth(const GlyphCoverage& glyph, int outline)
+CellInk PlaceInCanvas(const GlyphCoverage& glyph, const FontStyle& style, int width)
 {
-    int first = glyph.FirstInkColumn();
-    int last = glyph.LastInkColumn();
-    return last < first ? 0 : last - first + 1 + 2 * outline;
-}
-
-CellInk PlaceInCell(const GlyphCoverage& glyph, const FontStyle& style, int extraLeft)
-{
-    CellInk ink{style.cellWidth, style.cellHeight, {}, {}};
+    CellInk ink{width, style.cellHeight, {}, {}};
     ink.fill.assign(static_cast<size_t>(ink.width) * ink.height, 0);
     ink.outline.assign(ink.fill.size(), 0);
-    const int dx = style.outline + extraLeft - glyph.FirstInkColumn();
+    const int dx = kShadeMargin + style.outline - glyph.FirstInkColumn();
     const int dy = style.baseline - glyph.top;
     for (int y = 0; y < ink.height; ++y)
         for (int x = 0; x < ink.width; ++x)
@@ -93,6 +75,45 @@ CellInk PlaceInCell(const GlyphCoverage& glyph, const FontStyle& style, int extr
     return ink;
 }
 
+// A glyph shaded on a roomy canvas, with the columns that will show once keyed.
+struct ShadedGlyph {
+    Canvas canvas;
+    int first;
+    int last;
+    int Width() const { return last < first ? 0 : last - first + 1; }
+};
+
+ShadedGlyph ShadeGlyph(const GlyphRaster& raster, const FontStyle& style, char32_t code,
+                       float squeeze)
+{
+    const GlyphCoverage glyph = raster.Render(code, squeeze);
+    const int width = style.cellWidth + 2 * kShadeMargin;
+    const CellInk ink = PlaceInCanvas(glyph, style, width);
+    ShadedGlyph shaded{Canvas(width, style.cellHeight), width, -1};
+    for (int y = 0; y < style.cellHeight; ++y)
+        for (int x = 0; x < width; ++x) {
+            Rgba pixel = style.shade(ink, x, y);
+            shaded.canvas.At(x, y) = pixel;
+            if (pixel.a >= style.cut) {
+                shaded.first = std::min(shaded.first, x);
+                shaded.last = std::max(shaded.last, x);
+            }
+        }
+    return shaded;
+}
+
+// Narrows a glyph until what shows of it fits its cell with a column to spare.
+ShadedGlyph FitGlyph(const GlyphRaster& raster, const FontStyle& style, char32_t code)
+{
+    float squeeze = style.squeeze;
+    ShadedGlyph shaded = ShadeGlyph(raster, style, code, squeeze);
+    for (int attempt = 0; attempt < 20 && shaded.Width() > style.cellWidth - 1; ++attempt) {
+        squeeze *= 0.96f;
+        shaded = ShadeGlyph(raster, style, code, squeeze);
+    }
+    return shaded;
+}
+
 BitmapFont BuildFont(const FontStyle& style)
 {
     const GlyphRaster raster(std::string(KORVALD_FONT_DIR) + "/" + style.file, style.pixelSize);
@@ -100,25 +121,29 @@ BitmapFont BuildFont(const FontStyle& style)
     int digitWidth = 0;
     if (style.tabularDigits)
         for (char d = '0'; d <= '9'; ++d)
-            digitWidth = std::max(digitWidth, InkWidth(FitGlyph(raster, style, d), style.outline));
+            digitWidth = std::max(digitWidth, FitGlyph(raster, style, d).Width());
 
     BitmapFont font;
     font.cellWidth = style.cellWidth;
     font.cellHeight = style.cellHeight;
     std::vector<Canvas> cells;
     for (int code = kFirstCode; code <= kLastCode; ++code) {
-        GlyphCoverage glyph = FitGlyph(raster, style, static_cast<char32_t>(code));
-        int width = InkWidth(glyph, style.outline);
+        const ShadedGlyph glyph = FitGlyph(raster, style, static_cast<char32_t>(code));
+        int width = glyph.Width();
+        // The ink starts at the cell's left edge; digits are centred in a common width.
         int extraLeft = 0;
-        bool digit = code >= '0' && code <= '9';
-        if (digit && style.tabularDigits) {
+        if (style.tabularDigits && code >= '0' && code <= '9') {
             extraLeft = (digitWidth - width) / 2;
             width = digitWidth;
         }
-        CellInk ink = PlaceInCell(glyph, style, extraLeft);
         Canvas cell(style.cellWidth, style.cellHeight);
-        for (int y = 0; y < style.cellHeight; ++y)
-            for (int x = 0; x < style.cellWidth; ++x) cell.At(x, y) = style.shade(ink, x, y);
+        if (glyph.Width() > 0)
+            for (int y = 0; y < style.cellHeight; ++y)
+                for (int x = 0; x < style.cellWidth; ++x) {
+                    int from = glyph.first - extraLeft + x;
+                    if (from >= 0 && from < glyph.canvas.Width())
+                        cell.At(x, y) = glyph.canvas.At(from, y);
+                }
         cells.push_back(std::move(cell));
         font.codes.push_back(static_cast<uint8_t>(code));
         font.advances.push_back(code == ' ' ? style.spaceAdvance : width + style.gap);
@@ -189,7 +214,7 @@ BitmapFont MakeSmallFont()
     style.gap = 1;
     style.spaceAdvance = 3;
     style.squeeze = 1;
-    style.tabularDigits = false;
+    style.tabularDigits = true;
     style.cut = 0.2f;
     style.shade = [](const CellInk& ink, int x, int y) {
         float f = std::pow(ink.Fill(x, y), 0.75f);

@@ -40,16 +40,18 @@ void DrawShot(Canvas& c, Vec2 centre, int direction)
     c.Fill(nose, CylinderShade(centre, d, 1.9f, Hex(0xFF4A2A)));
 }
 
+// Puffs have crisp edges and fade by darkening toward the black of space, so
+// overlapping puffs merge into one trail instead of showing dark rims.
 void DrawPuff(Canvas& c, Vec2 centre, int stage)
 {
     const float t = stage / float(kPuffStages - 1);
     const float radius = 3.2f + 6.8f * t;
-    const float strength = Mix(1.0f, 0.34f, t);
-    const Rgb hot = Ramp({{0.0f, Hex(0xFFF4C0)},
-                          {0.25f, Hex(0xFFB860)},
-                          {0.5f, Hex(0xB0A090)},
-                          {1.0f, Hex(0x8A8C94)}},
-                         t);
+    const float strength = Mix(1.0f, 0.36f, std::pow(t, 0.8f));
+    const Rgb tint = Ramp({{0.0f, Hex(0xFFF6D0)},
+                           {0.2f, Hex(0xFFD890)},
+                           {0.45f, Hex(0xC8C4BE)},
+                           {1.0f, Hex(0x8A8C94)}},
+                          t);
     // A cloud of a few overlapping blobs with ragged edges.
     Rng rng(900 + stage);
     std::vector<Vec2> blobs = {centre};
@@ -68,12 +70,14 @@ void DrawPuff(Canvas& c, Vec2 centre, int stage)
         if (density <= 0) return Rgba{};
         float noise = Fbm(p * 0.45f, 300 + stage, 3);
         density = Clamp01(density * 1.6f + (noise - 0.5f) * std::min(1.0f, density * 4));
-        if (density <= 0) return Rgba{};
-        // Lit from the upper left.
+        float alpha = SmoothStep(0.12f, 0.3f, density);
+        if (alpha <= 0) return Rgba{};
+        // Lit from the upper left; young puffs are hottest in the middle.
         Vec2 q = (p - centre) * (1 / radius);
         float light = Clamp01(0.75f - 0.35f * (q.x + q.y) + 0.25f * noise);
-        Rgb colour = hot * (0.55f + 0.6f * light);
-        return Premultiply(colour, Clamp01(density * strength));
+        float core = Mix(0.7f + 0.3f * density, 1.0f, t);
+        Rgb colour = tint * ((0.55f + 0.6f * light) * strength * core);
+        return Premultiply(colour, alpha);
     });
 }
 
