@@ -53,6 +53,18 @@ void PutText(std::vector<uint8_t>& out, const std::string& text, size_t width)
 
 std::invalid_argument Fail(const std::string& what) { return std::invalid_argument(what); }
 
+// Where a cell sits, spelled out only when something there is wrong.
+struct Place {
+    size_t pattern;
+    int row;
+    int channel;
+    std::string Text() const
+    {
+        return "pattern " + std::to_string(pattern) + " row " + std::to_string(row) + " channel " +
+               std::to_string(channel);
+    }
+};
+
 struct Quantized {
     std::vector<int8_t> data;
     size_t loopStart = 0;   // bytes
@@ -89,11 +101,12 @@ Quantized Quantize(const SynthSample& sample)
     return q;
 }
 
-std::array<uint8_t, 2> EffectBytes(const Cell& cell, const std::string& where)
+std::array<uint8_t, 2> EffectBytes(const Cell& cell, const Place& place)
 {
     const auto in = [&](int lo, int hi) {
         if (cell.param < lo || cell.param > hi) {
-            throw Fail(where + ": effect value " + std::to_string(cell.param) + " out of range");
+            throw Fail(place.Text() + ": effect value " + std::to_string(cell.param) +
+                       " out of range");
         }
         return static_cast<uint8_t>(cell.param);
     };
@@ -119,29 +132,30 @@ std::array<uint8_t, 2> EffectBytes(const Cell& cell, const std::string& where)
 }
 
 std::array<uint8_t, 4> EncodeCell(const Cell& cell, const std::vector<PitchMap>& maps,
-                                  const Score& score, const std::string& where)
+                                  const Score& score, const Place& place)
 {
     if (cell.instrument < 0 || cell.instrument > static_cast<int>(maps.size())) {
-        throw Fail(where + ": no instrument " + std::to_string(cell.instrument));
+        throw Fail(place.Text() + ": no instrument " + std::to_string(cell.instrument));
     }
     int period = 0;
     if (cell.note >= 0) {
         const int instrument = cell.instrument;
-        if (instrument == 0) throw Fail(where + ": a note without its instrument");
+        if (instrument == 0) throw Fail(place.Text() + ": a note without its instrument");
         const int index = kIndexOfC3 + cell.note - maps[instrument - 1].midiAtC3;
         if (index < 0 || index >= static_cast<int>(kPeriods.size())) {
-            throw Fail(where + ": note " + std::to_string(cell.note) +
+            throw Fail(place.Text() + ": note " + std::to_string(cell.note) +
                        " lies outside the three octaves of '" +
                        score.instruments[instrument - 1].name + "'");
         }
         period = kPeriods[index];
     }
-    std::array<uint8_t, 2> effect = EffectBytes(cell, where);
+    std::array<uint8_t, 2> effect = EffectBytes(cell, place);
     // One effect column: a volume or a cut takes it, so it cannot share it.
     const bool setsVolume = cell.volume >= 0 || cell.note == kNoteCut;
     if (setsVolume) {
-        if (cell.effect != Effect::None) throw Fail(where + ": a volume and an effect in one cell");
-        if (cell.volume > 64) throw Fail(where + ": volume above 64");
+        if (cell.effect != Effect::None)
+            throw Fail(place.Text() + ": a volume and an effect in one cell");
+        if (cell.volume > 64) throw Fail(place.Text() + ": volume above 64");
         effect = {0xC, static_cast<uint8_t>(cell.note == kNoteCut ? 0 : cell.volume)};
     }
     const int sample = cell.instrument;
@@ -242,6 +256,9 @@ std::vector<uint8_t> EncodeMod(const Score& score)
     std::vector<Quantized> samples;
     for (const SynthSample& sample : score.instruments) {
         if (sample.rate <= 0.0) throw Fail("instrument '" + sample.name + "' has no sample rate");
+        if (sample.volume < 0 || sample.volume > 64) {
+            throw Fail("instrument '" + sample.name + "' has a volume outside 0..64");
+        }
         maps.push_back(MapPitch(sample));
         samples.push_back(Quantize(sample));
     }
@@ -255,7 +272,7 @@ std::vector<uint8_t> EncodeMod(const Score& score)
             PutText(out, sample.name, 22);
             PutWordBE(out, q.data.size() / 2);
             out.push_back(static_cast<uint8_t>(maps[i].finetune & 0x0F));
-            out.push_back(static_cast<uint8_t>(std::clamp(sample.volume, 0, 64)));
+            out.push_back(static_cast<uint8_t>(sample.volume));
             PutWordBE(out, q.loopStart / 2);
             PutWordBE(out, q.loopLength / 2);
         } else {
@@ -285,10 +302,7 @@ std::vector<uint8_t> EncodeMod(const Score& score)
         for (int row = 0; row < kRowsPerPattern; ++row) {
             for (int channel = 0; channel < kChannels; ++channel) {
                 const Cell& cell = score.patterns[p].At(row, channel);
-                const std::string where = "pattern " + std::to_string(p) + " row " +
-                                          std::to_string(row) + " channel " +
-                                          std::to_string(channel);
-                auto bytes = EncodeCell(cell, maps, score, where);
+                auto bytes = EncodeCell(cell, maps, score, {p, row, channel});
                 if (static_cast<int>(p) == score.order.front()) {
                     for (const StartSetting& s : settings) {
                         if (s.row == row && s.channel == channel) {

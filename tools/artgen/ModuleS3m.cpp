@@ -22,6 +22,18 @@ constexpr uint8_t kMasterVolume = 0x30;
 
 std::invalid_argument Fail(const std::string& what) { return std::invalid_argument(what); }
 
+// Where a cell sits, spelled out only when something there is wrong.
+struct Place {
+    size_t pattern;
+    int row;
+    int channel;
+    std::string Text() const
+    {
+        return "pattern " + std::to_string(pattern) + " row " + std::to_string(row) + " channel " +
+               std::to_string(channel);
+    }
+};
+
 // How one instrument's MIDI notes map onto tracker notes: tracker note = MIDI - 12 +
 // octaveShift * 12, played at middleCRate for tracker C-4.
 struct PitchMap {
@@ -61,11 +73,12 @@ void PutText(std::vector<uint8_t>& out, size_t at, const std::string& text, size
         out[at + i] = static_cast<uint8_t>(text[i]);
 }
 
-std::array<uint8_t, 2> EffectBytes(const Cell& cell, const std::string& where)
+std::array<uint8_t, 2> EffectBytes(const Cell& cell, const Place& place)
 {
     const auto in = [&](int lo, int hi) {
         if (cell.param < lo || cell.param > hi) {
-            throw Fail(where + ": effect value " + std::to_string(cell.param) + " out of range");
+            throw Fail(place.Text() + ": effect value " + std::to_string(cell.param) +
+                       " out of range");
         }
         return static_cast<uint8_t>(cell.param);
     };
@@ -97,18 +110,18 @@ std::vector<uint8_t> PackPattern(const Pattern& pattern, const Score& score,
     for (int row = 0; row < kRowsPerPattern; ++row) {
         for (int channel = 0; channel < pattern.Channels(); ++channel) {
             const Cell& cell = pattern.At(row, channel);
-            const std::string where = "pattern " + std::to_string(number) + " row " +
-                                      std::to_string(row) + " channel " + std::to_string(channel);
+            const Place place{number, row, channel};
             if (cell.instrument < 0 || cell.instrument > static_cast<int>(maps.size())) {
-                throw Fail(where + ": no instrument " + std::to_string(cell.instrument));
+                throw Fail(place.Text() + ": no instrument " + std::to_string(cell.instrument));
             }
             uint8_t what = static_cast<uint8_t>(channel);
             std::array<uint8_t, 2> noteBytes = {kEmptyNote, 0};
             if (cell.note >= 0) {
-                if (cell.instrument == 0) throw Fail(where + ": a note without its instrument");
+                if (cell.instrument == 0)
+                    throw Fail(place.Text() + ": a note without its instrument");
                 const int n = cell.note - 12 + maps[cell.instrument - 1].octaveShift * 12;
                 if (n < 0 || n >= 96) {
-                    throw Fail(where + ": note " + std::to_string(cell.note) +
+                    throw Fail(place.Text() + ": note " + std::to_string(cell.note) +
                                " lies outside the eight octaves of '" +
                                score.instruments[cell.instrument - 1].name + "'");
                 }
@@ -122,7 +135,7 @@ std::vector<uint8_t> PackPattern(const Pattern& pattern, const Score& score,
             const bool hasNote = noteBytes[0] != kEmptyNote || noteBytes[1] != 0;
             const bool hasVolume = cell.volume >= 0;
             const bool hasEffect = cell.effect != Effect::None;
-            if (cell.volume > 64) throw Fail(where + ": volume above 64");
+            if (cell.volume > 64) throw Fail(place.Text() + ": volume above 64");
             if (!hasNote && !hasVolume && !hasEffect) continue;
             if (hasNote) what |= 0x20;
             if (hasVolume) what |= 0x40;
@@ -131,7 +144,7 @@ std::vector<uint8_t> PackPattern(const Pattern& pattern, const Score& score,
             if (hasNote) packed.insert(packed.end(), noteBytes.begin(), noteBytes.end());
             if (hasVolume) packed.push_back(static_cast<uint8_t>(cell.volume));
             if (hasEffect) {
-                const auto effect = EffectBytes(cell, where);
+                const auto effect = EffectBytes(cell, place);
                 packed.insert(packed.end(), effect.begin(), effect.end());
             }
         }
@@ -229,6 +242,9 @@ std::vector<uint8_t> EncodeS3m(const Score& score)
     std::vector<PitchMap> maps;
     for (const SynthSample& sample : score.instruments) {
         if (sample.rate <= 0.0) throw Fail("instrument '" + sample.name + "' has no sample rate");
+        if (sample.volume < 0 || sample.volume > 64) {
+            throw Fail("instrument '" + sample.name + "' has a volume outside 0..64");
+        }
         if (sample.loopLength > 0 && sample.loopStart + sample.loopLength > sample.pcm.size()) {
             throw Fail("instrument '" + sample.name + "': loop runs past the end of the sample");
         }
@@ -267,7 +283,7 @@ std::vector<uint8_t> EncodeS3m(const Score& score)
         PutDword(out, at + 20, static_cast<uint32_t>(looped ? sample.loopStart : 0));
         PutDword(out, at + 24,
                  static_cast<uint32_t>(looped ? sample.loopStart + sample.loopLength : 0));
-        out[at + 28] = static_cast<uint8_t>(std::clamp(sample.volume, 0, 64));
+        out[at + 28] = static_cast<uint8_t>(sample.volume);
         out[at + 31] = static_cast<uint8_t>((looped ? 1 : 0) | 4);  // loop, 16-bit
         PutDword(out, at + 32, maps[i].middleCRate);
         PutText(out, at + 48, sample.name, 27);

@@ -105,7 +105,7 @@ void Lead(Pattern& pattern, const char* phrase, int volume = -1)
     PhraseStyle style;
     style.volume = volume;
     style.vibratoAfterRows = 6;
-    style.vibratoParam = 0x43;
+    style.vibratoParam = 0x62;  // about five wobbles a second
     PlacePhrase(pattern, kMelody, 0, kLead, phrase, style);
 }
 

@@ -145,7 +145,7 @@ void Melody(Pattern& pattern, const char* phrase, int volume)
     PhraseStyle style;
     style.volume = volume;
     style.vibratoAfterRows = 4;
-    style.vibratoParam = 0x32;
+    style.vibratoParam = 0x81;  // about five wobbles a second, a shade of a semitone
     PlacePhrase(pattern, kMelody, 0, kLead, phrase, style);
 }
 
