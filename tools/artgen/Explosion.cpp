@@ -57,14 +57,6 @@ void DrawFlash(Canvas& c, Vec2 centre, int frame)
     });
 }
 
-void DrawShockwave(Canvas& c, Vec2 centre, int frame)
-{
-    if (frame < 1 || frame > 3) return;
-    float radius = 9.0f + frame * 6.0f;
-    float strength = 0.9f - frame * 0.2f;
-    c.Glow(Ring(centre, radius, 0.3f), Hex(0xE0F0FF), 0.9f, strength);
-}
-
 void DrawFireball(Canvas& c, Vec2 centre, int frame)
 {
     const float f = static_cast<float>(frame);
@@ -133,7 +125,6 @@ Image MakeExplosionSheet()
         frames.emplace_back(kExplosionFrame, kExplosionFrame);
         Canvas& c = frames.back();
         DrawFireball(c, centre, i);
-        DrawShockwave(c, centre, i);
         DrawSparks(c, centre, i, sparks);
         DrawEmbers(c, centre, i);
         if (i < 2) DrawFlash(c, centre, i);

@@ -45,7 +45,8 @@ void DrawShot(Canvas& c, Vec2 centre, int direction)
 void DrawPuff(Canvas& c, Vec2 centre, int stage)
 {
     const float t = stage / float(kPuffStages - 1);
-    const float radius = 3.2f + 6.8f * t;
+    // Young puffs are big enough to touch at full shot speed (10 px a frame).
+    const float radius = 5.4f + 4.8f * t;
     const float strength = Mix(1.0f, 0.36f, std::pow(t, 0.8f));
     const Rgb tint = Ramp({{0.0f, Hex(0xFFF6D0)},
                            {0.2f, Hex(0xFFD890)},
@@ -55,7 +56,7 @@ void DrawPuff(Canvas& c, Vec2 centre, int stage)
     // A cloud of a few overlapping blobs with ragged edges.
     Rng rng(900 + stage);
     std::vector<Vec2> blobs = {centre};
-    std::vector<float> sizes = {radius * 0.8f};
+    std::vector<float> sizes = {radius * 0.95f};
     for (int i = 0; i < 4; ++i) {
         float angle = rng.Range(0, 2 * kPi);
         blobs.push_back(centre + FromAngle(angle) * (radius * rng.Range(0.3f, 0.55f)));
