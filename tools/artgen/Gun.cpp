@@ -88,7 +88,6 @@ void DrawTurret(Canvas& c, Vec2 centre, float scale, int direction)
 {
     auto s = [scale](float v) { return v * scale; };
     Vec2 d = DirectionVector(direction);
-    Vec2 n{-d.y, d.x};
 
     Sdf base = Circle(centre, s(9.6f));
     Sdf barrel = OrientedBox(centre + d * s(2), centre + d * s(13), s(2.4f));
@@ -122,7 +121,6 @@ void DrawTurret(Canvas& c, Vec2 centre, float scale, int direction)
     Vec2 eye = centre + d * s(2.4f);
     c.Glow(Circle(eye, s(0.8f)), kCyan, s(1.2f), 0.7f);
     c.Fill(Circle(eye, s(1.3f)), SphereShade(eye, s(1.3f), Hex(0x3ACCFF), 40));
-    (void)n;
 }
 
 Image MakeGunSheet()

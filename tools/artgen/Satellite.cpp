@@ -79,22 +79,19 @@ void DrawWing(Canvas& c, const Place& at, float side, const Sdf& cutAway)
     c.Fill(Outlined(frame, at(0.9f)), kOutline);
     c.Fill(frame, LinearGradient(at(0, -13), at(0, 13), Hex(0xC9D0DC), Hex(0x6B7486)));
     // 2 x 3 solar cells with a diagonal sheen and fine stripes.
+    const Paint blue = [&](Vec2 p) {
+        Vec2 u = at.Design(p);
+        float sheen = std::exp(-std::pow((u.x * side + u.y * 0.8f - 24) / 6.0f, 2.0f));
+        float stripe = std::fmod(u.y + 40, 2.0f) < 0.55f ? 0.24f : 0.0f;
+        float depth = 0.75f + 0.25f * ((u.y + 13) / 26);
+        return kCellBlue * depth + Hex(0x6FA8FF) * (0.55f * sheen) +
+               Rgb{0.05f, 0.1f, 0.22f} * stripe;
+    };
     for (int col = 0; col < 2; ++col)
         for (int row = 0; row < 3; ++row) {
             float x0 = side > 0 ? 22.3f + col * 8.4f : -38.0f + col * 8.4f;
-            Sdf cell = Subtract(
-                Box(at(x0, -11.8f + row * 8), at(x0 + 7.7f, -11.8f + row * 8 + 7.6f)), cutAway);
-            Paint blue = [&, x0, row](Vec2 p) {
-                Vec2 u = at.Design(p);
-                float sheen = std::exp(-std::pow((u.x * side + u.y * 0.8f - 24) / 6.0f, 2.0f));
-                float stripe = std::fmod(u.y + 40, 2.0f) < 0.55f ? 0.12f : 0.0f;
-                float depth = 0.75f + 0.25f * ((u.y + 13) / 26);
-                (void)x0;
-                (void)row;
-                return kCellBlue * depth + Hex(0x6FA8FF) * (0.55f * sheen) +
-                       Rgb{0.05f, 0.1f, 0.22f} * (stripe * 2);
-            };
-            c.Fill(cell, blue);
+            float y0 = -11.8f + row * 8;
+            c.Fill(Subtract(Box(at(x0, y0), at(x0 + 7.7f, y0 + 7.6f)), cutAway), blue);
         }
 }
 
