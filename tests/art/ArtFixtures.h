@@ -46,19 +46,6 @@ Ink InkOf(const FramePixels& frame, uint32_t key);
 // Runs a command line, returns its exit status; stderr goes to `errorFile`.
 int RunCommand(const std::string& commandLine, const std::filesystem::path& errorFile);
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 
 }  // namespace art_test

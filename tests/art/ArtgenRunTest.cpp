@@ -1,10 +1,10 @@
 // The generator itself: the same bytes on every run, and one-line failures.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "ArtFixtures.h"
+#include "support/GameRun.h"
 
 namespace art_test {
 namespace {
@@ -17,20 +17,14 @@ const char* const kArtFiles[] = {
 
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A second run into a new folder (created on the way) writes exactly the bytes the
 // build wrote.
 TEST(ArtgenRunTest, GeneratesIdenticalBytesEveryRun)
 {
-    TempDir temp;
-    const auto out = temp.path() / "nested" / "art";
-    ASSERT_EQ(RunCommand(Quoted(ArtgenBinary()) + " --out " + Quoted(out), temp.path() / "err"), 0)
-        << ReadText(temp.path() / "err");
+    const GameDir temp(false);
+    const auto out = temp / "nested" / "art";
+    ASSERT_EQ(RunCommand(Quoted(ArtgenBinary()) + " --out " + Quoted(out), temp / "err"), 0)
+        << temp.Read("err");
     for (const char* name : kArtFiles) {
         const auto fresh = ReadBytes(out / name);
         EXPECT_FALSE(fresh.empty()) << name;
@@ -41,19 +35,19 @@ TEST(ArtgenRunTest, GeneratesIdenticalBytesEveryRun)
 // Failures print one line naming the problem and exit 1.
 TEST(ArtgenRunTest, FailuresGiveOneLineAndExitOne)
 {
-    TempDir temp;
-    std::ofstream(temp.path() / "plain-file") << "not a folder";
+    const GameDir temp(false);
+    temp.Write("plain-file", "not a folder");
     const std::string binary = Quoted(ArtgenBinary());
     const std::pair<std::string, std::string> cases[] = {
         {binary + " --bogus", "--bogus"},
         {binary + " --out", "--out"},
         {binary, "nothing to do"},
-        {binary + " --out " + Quoted(temp.path() / "plain-file" / "art"), "plain-file"},
+        {binary + " --out " + Quoted(temp / "plain-file" / "art"), "plain-file"},
     };
     for (const auto& [command, mention] : cases) {
         SCOPED_TRACE(command);
-        EXPECT_EQ(RunCommand(command, temp.path() / "err"), 1);
-        const std::string error = ReadText(temp.path() / "err");
+        EXPECT_EQ(RunCommand(command, temp / "err"), 1);
+        const std::string error = temp.Read("err");
         EXPECT_NE(error.find(mention), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), error.size() - 1) << "not one line: " << error;
     }

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "Art.h"
 #include "GlyphRaster.h"
@@ -28,14 +27,9 @@ float DrawString(Canvas& c, const GlyphRaster& raster, float x, int baseline, st
         for (int y = 0; y < glyph.height; ++y)
             for (int gx = 0; gx < glyph.width; ++gx) {
                 float cover = glyph.At(gx, y) / 255.0f;
-                int px = ox + gx;
-                int py = oy + y;
-                if (cover <= 0 || px < 0 || py < 0 || px >= c.Width() || py >= c.Height()) continue;
-                Rgba src = Premultiply(paint({px + 0.5f, py + 0.5f}), cover);
-                Rgba& dst = c.At(px, py);
-                float keep = 1 - src.a;
-                dst = {src.r + dst.r * keep, src.g + dst.g * keep, src.b + dst.b * keep,
-                       src.a + dst.a * keep};
+                if (cover <= 0) continue;
+                Vec2 centre{ox + gx + 0.5f, oy + y + 0.5f};
+                c.BlendPixel(ox + gx, oy + y, Premultiply(paint(centre), cover));
             }
         int advance = glyph.LastInkColumn() - glyph.FirstInkColumn() + 1;
         x += (ch == ' ' ? 8 : glyph.left + advance) + tracking;
@@ -43,17 +37,7 @@ float DrawString(Canvas& c, const GlyphRaster& raster, float x, int baseline, st
     return x;
 }
 
-// A four-pointed sparkle.
-Sdf Sparkle(Vec2 centre, float radius)
-{
-    std::vector<Vec2> points;
-    for (int i = 0; i < 8; ++i)
-        points.push_back(centre +
-                         FromAngle(i * kPi / 4 - kPi / 2) * (i % 2 ? radius * 0.28f : radius));
-    return Polygon(points);
-}
-
-// The mark: a Q whose tail is a comet's streak, with a spark at its heart.
+// The mark: a Q crossed by a comet whose head breaks through the ring.
 void DrawCometMark(Canvas& c, Vec2 centre)
 {
     const Rgb navy = Hex(0x1C2670);
@@ -75,7 +59,6 @@ void DrawCometMark(Canvas& c, Vec2 centre)
     });
     c.Fill(Circle(head, 7.2f), Hex(0xFFFFFF));
     c.Fill(Circle(head, 5.4f), RadialGradient(head - Vec2{1.5f, 1.5f}, 6, Hex(0xFFF6D8), flame));
-    c.Fill(Sparkle(centre + Vec2{-1, -1}, 6.5f), Hex(0xFFB040));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ float Lighting(float nx, float ny, float nz, float shininess, float* specular)
     // Half vector between the light and a viewer straight above.
     float hx = kLightX, hy = kLightY, hz = kLightZ + 1;
     float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    float spec = std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl);
-    *specular = std::pow(spec, shininess);
+    float highlight = std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl);
+    *specular = std::pow(highlight, shininess);
     return diffuse;
 }
 
@@ -34,6 +34,12 @@ void Canvas::BlendOver(Rgba& dst, Rgba src)
     dst.g = src.g + dst.g * keep;
     dst.b = src.b + dst.b * keep;
     dst.a = src.a + dst.a * keep;
+}
+
+void Canvas::BlendPixel(int x, int y, Rgba colour)
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    BlendOver(At(x, y), colour);
 }
 
 void Canvas::Fill(const Sdf& shape, const Paint& paint, float opacity)
@@ -134,9 +140,9 @@ Paint SphereShade(Vec2 centre, float radius, Rgb base, float shininess)
         Vec2 n = (p - centre) * (1 / radius);
         float r2 = std::min(Dot(n, n), 1.0f);
         float nz = std::sqrt(1 - r2);
-        float spec = 0;
-        float diffuse = Lighting(n.x, n.y, nz, shininess, &spec);
-        return base * (0.28f + 0.85f * diffuse) + Rgb{1, 1, 1} * (0.7f * spec);
+        float highlight = 0;
+        float diffuse = Lighting(n.x, n.y, nz, shininess, &highlight);
+        return base * (0.28f + 0.85f * diffuse) + Rgb{1, 1, 1} * (0.7f * highlight);
     };
 }
 
@@ -148,8 +154,8 @@ Paint CylinderShade(Vec2 centre, Vec2 axis, float halfWidth, Rgb base)
         float t = std::clamp(Dot(p - centre, across) / halfWidth, -1.0f, 1.0f);
         Vec2 n = across * t;
         float nz = std::sqrt(std::max(0.0f, 1 - t * t));
-        float spec = 0;
-        float diffuse = Lighting(n.x, n.y, nz, 16, &spec);
-        return base * (0.3f + 0.8f * diffuse) + Rgb{1, 1, 1} * (0.55f * spec);
+        float highlight = 0;
+        float diffuse = Lighting(n.x, n.y, nz, 16, &highlight);
+        return base * (0.3f + 0.8f * diffuse) + Rgb{1, 1, 1} * (0.55f * highlight);
     };
 }

@@ -20,6 +20,8 @@ public:
     Rgba& At(int x, int y) { return pixels_[static_cast<size_t>(y) * width_ + x]; }
     const Rgba& At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
 
+    // Blends one premultiplied colour over pixel (x, y); points outside are dropped.
+    void BlendPixel(int x, int y, Rgba colour);
     // Paints the inside of `shape` over what is there, edges anti-aliased.
     void Fill(const Sdf& shape, const Paint& paint, float opacity = 1);
     void Fill(const Sdf& shape, Rgb colour, float opacity = 1);
