@@ -67,7 +67,9 @@ TEST(Settings, TheSystemsCloseCommandSavesToo)
     const GameResult run = RunGame(dir, "40 close\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.frames.size(), 41u) << "the close comes in frame 40's message step";
-    EXPECT_EQ(dir.Read("Korvald.ini"), "[Settings]\nHi=-5\n");
+    EXPECT_EQ(run.Frame(0)["HighScore"].Int(), -5);
+    // The shown score of 0 beats a negative high score in the first frame.
+    EXPECT_EQ(dir.Read("Korvald.ini"), "[Settings]\nHi=0\n");
 }
 
 TEST(Settings, AnUnwritableFileStillClosesWithAMessage)

@@ -48,6 +48,7 @@ TEST_F(Starfield, AStarOnTheAxisStaysOnTheCentre)
     IsolateFirstStar(Form(), {0, 0, 549, 201});
     Form().StarSpeed = 4;
     for (int frame = 0; frame < 138; ++frame) {
+        for (size_t i = 1; i < Form().Stars.size(); ++i) Form().Stars[i] = {-300, 0, 50, 200};
         Form().BackSurface->FillSurface(0);
         Form().DrawStarfield();
         ASSERT_EQ(Form().BackSurface->Row(300)[325], 201u * 0x010101u) << frame;

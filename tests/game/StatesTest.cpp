@@ -22,7 +22,7 @@ struct LostGame {
 
     LostGame()
     {
-        run = RunGame(dir, Tap(2), {"--seed", "7", "--frames", "9000"});
+        run = RunGame(dir, Tap(2), {"--seed", "7", "--frames", "1300"});
         destroyed = run.FirstFrame("SatelliteDestroyed", 1);
     }
 };

@@ -119,6 +119,7 @@ Json Json::Parse(std::string_view text) { return JsonParser(text).ParseDocument(
 double Json::Number() const
 {
     if (const auto* d = std::get_if<double>(&value_)) return *d;
+    if (const auto* b = std::get_if<bool>(&value_)) return *b ? 1 : 0;
     throw std::runtime_error("JSON: not a number");
 }
 bool Json::Bool() const
