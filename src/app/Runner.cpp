@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FrameObserver.h"
+#include "app/Autopilot.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
 #include "app/Recorder.h"
@@ -22,12 +23,14 @@ namespace {
 
 constexpr int kBadUsage = 2;
 
-// Watches the frame loop: numbers the frames, feeds scripted keys, records, traces,
-// takes screenshots, renders sound offline and stops at the frame limit.
+// Watches the frame loop: numbers the frames, feeds scripted keys or lets the pilot
+// decide them, records, traces, takes screenshots, renders sound offline and stops at the
+// frame limit.
 class RunWatcher : public FrameObserver {
 public:
-    RunWatcher(const Options& options, std::shared_ptr<ScriptKeys> script)
-        : options_(options), script_(std::move(script))
+    RunWatcher(const Options& options, std::shared_ptr<ScriptKeys> script,
+               std::shared_ptr<Autopilot> pilot)
+        : options_(options), script_(std::move(script)), pilot_(std::move(pilot))
     {
     }
 
@@ -50,10 +53,11 @@ public:
         if (options_.frames && *options_.frames == 0) Application->StopNow();
     }
 
-    void BeforeFrame(TForm1&) override
+    void BeforeFrame(TForm1& form) override
     {
         ++frame_;
         if (script_) script_->SetFrame(frame_);
+        if (pilot_) pilot_->Decide(form);
         if (recorder_) recorder_->SampleKeys(frame_, ActiveKeys());
     }
 
@@ -111,6 +115,7 @@ private:
 
     const Options& options_;
     std::shared_ptr<ScriptKeys> script_;
+    std::shared_ptr<Autopilot> pilot_;
     std::unique_ptr<Recorder> recorder_;
     std::ofstream trace_;
     int64_t frame_ = 0;
@@ -140,7 +145,12 @@ int Run(const Options& options)
                           : scriptSeed     ? *scriptSeed
                                            : static_cast<uint32_t>(std::time(nullptr));
 
-    RunWatcher watcher(options, script);
+    // In a window the person watching keeps ESCAPE; the pilot has only SPACE.
+    std::shared_ptr<Autopilot> pilot;
+    if (options.autoplay) {
+        pilot = std::make_shared<Autopilot>(options.headless ? nullptr : &cdx::LiveKeys());
+    }
+    RunWatcher watcher(options, script, pilot);
     if (!watcher.Open(seed)) return kBadUsage;
 
     cdx::PlatformConfig& config = cdx::Config();
@@ -149,6 +159,7 @@ int Run(const Options& options)
                   : options.window ? cdx::DisplayMode::Window
                                    : cdx::DisplayMode::Fullscreen;
     config.keys = script;
+    if (pilot) config.keys = pilot;
     config.scriptedEvents = [&watcher] { return watcher.ScriptedEvents(); };
     sound::Configure(ChooseSoundOutput(options), options.audioOut);
 

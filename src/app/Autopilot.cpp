@@ -1,0 +1,155 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "app/PilotWorld.h"
+#include "uMainform.h"
+
+namespace {
+
+using Plan = Autopilot::Plan;
+using KeyQueue = Autopilot::KeyQueue;
+
+enum class Action { Wait, Tap, Hold };
+
+// A release fires when the heat left after the press still has room for a shot.
+bool CanFire(const pilot::Gun& gun) { return std::max(gun.heat - 1, 0) + 10 <= 120; }
+
+// The plan's next step from a moment the key is up.
+Action NextAction(Plan& plan, const pilot::Gun& gun)
+{
+    if (plan.wait > 0) {
+        --plan.wait;
+        return Action::Wait;
+    }
+    if (plan.shots <= 0 || !CanFire(gun)) return Action::Wait;
+    --plan.shots;
+    if (plan.reverse) {
+        plan.reverse = false;
+        return Action::Hold;
+    }
+    return Action::Tap;
+}
+
+// The polls an action takes. A tap is down for one poll and fires as it comes up; a hold
+// stays down until the sense has turned, and its release fires too.
+KeyQueue Expand(Action action, const pilot::Gun& gun)
+{
+    switch (action) {
+        case Action::Tap:
+            return {1, true};
+        case Action::Hold:
+            return {1 + std::max(1, 16 - gun.holdCounter), true};
+        case Action::Wait:
+            break;
+    }
+    return {0, true};
+}
+
+// What a plan is worth: the enemies it shoots down, sooner better, against the crashes
+// it lets through and the shots it spends, over the horizon.
+double Evaluate(pilot::World world, Plan plan, const PilotTuning& tuning)
+{
+    KeyQueue keys;
+    double value = 0;
+    for (int32_t frame = 0; frame < tuning.horizon; ++frame) {
+        if (keys.Empty()) keys = Expand(NextAction(plan, world.gun), world.gun);
+        const pilot::FrameEvents events = world.Step(frame, keys.Pop());
+        value += events.kills * (tuning.killValue - tuning.lateKillCost * frame);
+        value -= events.crashes * tuning.crashCost;
+        if (events.fired) value -= tuning.shotCost;
+        if (keys.Empty() && plan.shots == 0 && world.Quiet()) break;
+    }
+    return value;
+}
+
+}  // namespace
+
+bool Autopilot::KeyQueue::Pop()
+{
+    if (downs > 0) {
+        --downs;
+        return true;
+    }
+    upAfter = false;
+    return false;
+}
+
+Autopilot::Autopilot(cdx::KeySource* passThrough, PilotTuning tuning)
+    : passThrough_(passThrough), tuning_(tuning)
+{
+}
+
+bool Autopilot::IsDown(int code)
+{
+    if (code == kKeySpace) return spaceDown_;
+    if (code == kKeyEscape && passThrough_ != nullptr) return passThrough_->IsDown(code);
+    return false;
+}
+
+void Autopilot::Decide(const TForm1& form)
+{
+    bool down = false;
+    if (form.GameState == gsTitle)
+        down = TitleKey();
+    else
+        titleFrames_ = 0;
+    if (form.GameState == gsPlaying) {
+        down = PlayKey(form);
+    } else {
+        queue_ = {};
+        plan_ = {};
+    }
+    const bool polls =
+        form.GameState == gsTitle || form.GameState == gsPlaying || form.GameState == gsGameOver;
+    if (polls) lastPolledDown_ = down;
+    spaceDown_ = down;
+}
+
+bool Autopilot::TitleKey()
+{
+    // A game starts when SPACE comes up: press once the title has shown a while.
+    if (lastPolledDown_) return false;
+    return ++titleFrames_ >= tuning_.titleWait;
+}
+
+bool Autopilot::PlayKey(const TForm1& form)
+{
+    if (form.SatelliteDestroyed) {
+        queue_ = {};
+        plan_ = {};
+        return false;
+    }
+    if (queue_.Empty()) {
+        plan_ = ChoosePlan(form);
+        const pilot::Gun gun{form.GunDirection, form.GunCounterClockwise, form.HoldCounter,
+                             form.Heat, lastPolledDown_};
+        queue_ = Expand(NextAction(plan_, gun), gun);
+    }
+    return queue_.Pop();
+}
+
+Autopilot::Plan Autopilot::ChoosePlan(const TForm1& form) const
+{
+    pilot::World world = pilot::World::Snapshot(form, lastPolledDown_);
+    world.expectSpawn = tuning_.expectSpawns;
+
+    // Doing nothing first, then the plan under way: a new plan must do strictly better.
+    Plan best{};
+    double bestValue = Evaluate(world, best, tuning_);
+    auto consider = [&](const Plan& plan) {
+        const double value = Evaluate(world, plan, tuning_);
+        if (value > bestValue) {
+            bestValue = value;
+            best = plan;
+        }
+    };
+    consider(plan_);
+    for (const int32_t wait : {0, 2, 4, 8, 16, 32}) {
+        for (const bool reverse : {false, true}) {
+            for (int32_t shots = 1; shots <= 8; ++shots) consider({wait, reverse, shots});
+        }
+    }
+    return best;
+}
