@@ -1,0 +1,331 @@
+// The built-in pilot: whole autoplayed games run headless, recorded and replayed; the
+// pilot's choices in small set-ups; and its model of the play area, frame for frame
+// against the game itself.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/Autopilot.h"
+#include "app/PilotWorld.h"
+#include "game/FormFixture.h"
+#include "support/GameRun.h"
+
+namespace {
+
+std::vector<Json> ReadTrace(const GameDir& dir, const std::string& name)
+{
+    std::vector<Json> frames;
+    std::istringstream lines(dir.Read(name));
+    std::string line;
+    while (std::getline(lines, line)) frames.push_back(Json::Parse(line));
+    return frames;
+}
+
+// The frames of "N space up" lines of an input script.
+std::vector<size_t> SpaceReleases(const std::string& script)
+{
+    std::vector<size_t> frames;
+    std::istringstream lines(script);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        size_t frame = 0;
+        std::string key, change;
+        if (words >> frame >> key >> change && key == "space" && change == "up") {
+            frames.push_back(frame);
+        }
+    }
+    return frames;
+}
+
+}  // namespace
+
+TEST(Autopilot, HeadlessAutoplayStartsAGameByItselfAndScores)
+{
+    GameDir dir;
+    const GameResult run = RunRaw(
+        dir, {"--headless", "--autoplay", "--seed", "3", "--frames", "2000", "--trace", "t.jsonl"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<Json> frames = ReadTrace(dir, "t.jsonl");
+    ASSERT_EQ(frames.size(), 2001u);
+
+    long firstPlay = -1;
+    for (size_t n = 0; n < frames.size() && firstPlay < 0; ++n) {
+        if (frames[n]["GameState"].Int() == 10) firstPlay = static_cast<long>(n);
+    }
+    ASSERT_GT(firstPlay, 0) << "no game started";
+    EXPECT_LT(firstPlay, 150) << "the title should not keep the pilot long";
+
+    // Early enemies are slow: a good pilot takes them all, quickly, without a scratch.
+    const Json& last = frames.back();
+    EXPECT_EQ(last["GameState"].Int(), 10);
+    EXPECT_EQ(last["DamageLevel"].Int(), 1);
+    EXPECT_GE(last["Score"].Int(), 3000);
+    EXPECT_EQ(run.output, "Score " + std::to_string(last["Score"].Int()) + " HighScore " +
+                              std::to_string(last["HighScore"].Int()) + "\n");
+}
+
+TEST(Autopilot, RecordedAutoplayReplaysFrameForFrameThroughAGameOverIntoTheNextGame)
+{
+    GameDir played;
+    const GameResult run = RunRaw(played, {"--headless", "--autoplay", "--seed", "7", "--frames",
+                                           "10000", "--record", "game.txt", "--trace", "a.jsonl"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string script = played.Read("game.txt");
+    EXPECT_NE(script.find("\nseed 7\n"), std::string::npos) << script.substr(0, 200);
+    EXPECT_EQ(script.find("escape"), std::string::npos) << "the pilot only ever uses SPACE";
+
+    // Played to the end: lost, the game-over screen, the title, and a new game.
+    const std::vector<Json> frames = ReadTrace(played, "a.jsonl");
+    long gameOver = -1, nextGame = -1;
+    for (size_t n = 1; n < frames.size(); ++n) {
+        const long long before = frames[n - 1]["GameState"].Int();
+        const long long now = frames[n]["GameState"].Int();
+        EXPECT_FALSE(before == 10 && now == 0) << "left a game by ESCAPE in frame " << n;
+        if (now == 20 && gameOver < 0) gameOver = static_cast<long>(n);
+        if (now == 10 && gameOver > 0 && nextGame < 0) nextGame = static_cast<long>(n);
+    }
+    ASSERT_GT(gameOver, 0) << "the first game never ended";
+    EXPECT_GT(nextGame, gameOver) << "no second game after the game over";
+
+    // Every release in play fires: the pilot never taps a gun too hot to shoot.
+    int releases = 0;
+    for (const size_t n : SpaceReleases(script)) {
+        if (n >= frames.size() || frames[n - 1]["GameState"].Int() != 10 ||
+            frames[n]["GameState"].Int() != 10 || frames[n]["SatelliteDestroyed"].Bool()) {
+            continue;
+        }
+        ++releases;
+        EXPECT_EQ(frames[n]["Heat"].Int(), frames[n - 1]["Heat"].Int() + 10) << "frame " << n;
+    }
+    EXPECT_GT(releases, 100);
+
+    // The recording, replayed without the pilot, gives the very same game.
+    GameDir replayed;
+    replayed.Write("game.txt", script);
+    const GameResult replay = RunRaw(
+        replayed, {"--headless", "--input", "game.txt", "--frames", "10000", "--trace", "b.jsonl"});
+    ASSERT_EQ(replay.exitCode, 0) << replay.output;
+    EXPECT_TRUE(played.Read("a.jsonl") == replayed.Read("b.jsonl")) << "the replay differs";
+
+    const GameResult both = RunRaw(replayed, {"--headless", "--autoplay", "--input", "game.txt"});
+    EXPECT_EQ(both.exitCode, 2) << both.output;
+}
+
+// --- The pilot's choices, in set-ups made by hand ------------------------------------------
+
+namespace {
+
+class AutopilotSetUp : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        pilot_ = std::make_shared<Autopilot>();
+        cdx::Config().keys = pilot_;
+        TForm1& f = Form();
+        f.NewGame();
+        f.Enemies.clear();
+        f.SpawnTimer = 1000000;
+        // A still enemy above, out of every shot's reach, keeps the spawner from bringing
+        // a new one when the others are gone.
+        AddEnemy(6, 0.0f);
+    }
+
+    TEnemy& AddEnemy(int32_t direction, float speed)
+    {
+        Form().Enemies.push_back(std::make_unique<TEnemy>(speed, direction));
+        return *Form().Enemies.back();
+    }
+
+    // Play frames with the pilot at the key, as the frame loop runs them; every release
+    // must fire.
+    void Play(int frames)
+    {
+        TForm1& f = Form();
+        for (int n = 0; n < frames && f.GameState == gsPlaying; ++n) {
+            const int32_t heat = f.Heat;
+            pilot_->Decide(f);
+            const bool down = pilot_->IsDown(kKeySpace);
+            f.PlayFrame();
+            f.AfterStateRoutine();
+            if (wasDown_ && !down) {
+                ++shots_;
+                EXPECT_EQ(f.Heat, heat + 10) << "a release that did not fire";
+            }
+            EXPECT_FALSE(pilot_->IsDown(kKeyEscape));
+            wasDown_ = down;
+        }
+    }
+
+    std::shared_ptr<Autopilot> pilot_;
+    bool wasDown_ = false;
+    int shots_ = 0;
+};
+
+}  // namespace
+
+TEST_F(AutopilotSetUp, AnEnemyInFrontOfTheGunTakesOneShot)
+{
+    TForm1& f = Form();
+    f.GunDirection = 4;
+    AddEnemy(0, 1.0f).X = 560;
+    Play(120);
+    EXPECT_EQ(f.Score, 100);
+    EXPECT_EQ(shots_, 1);
+    EXPECT_EQ(f.DamageLevel, 1);
+}
+
+TEST_F(AutopilotSetUp, AnEnemyJustBehindTheGunIsReachedByReversingNotByAFullTurn)
+{
+    TForm1& f = Form();
+    f.GunDirection = 0;  // stepping clockwise; the enemy needs direction 7, one step back
+    AddEnemy(3, 1.0f);
+    Play(200);
+    EXPECT_EQ(f.Score, 100);
+    EXPECT_EQ(f.GunCounterClockwise, 1);
+    EXPECT_LE(shots_, 2);
+}
+
+TEST_F(AutopilotSetUp, AHotGunWaitsForTheHeatAndStillStopsACloseEnemy)
+{
+    TForm1& f = Form();
+    f.GunDirection = 4;
+    f.Heat = 120;
+    AddEnemy(0, 2.0f).X = 480;  // about 60 frames from the satellite
+    Play(150);
+    EXPECT_EQ(f.Score, 100);
+    EXPECT_EQ(f.DamageLevel, 1);
+}
+
+TEST_F(AutopilotSetUp, EnemiesFromEveryLineAtOnceAreAllShotDown)
+{
+    TForm1& f = Form();
+    const struct {
+        int32_t direction;
+        float speed;
+    } wave[] = {{0, 1.0f}, {1, 1.25f}, {2, 1.0f}, {3, 1.5f}, {4, 1.25f}, {5, 1.0f}};
+    for (const auto& e : wave) AddEnemy(e.direction, e.speed);
+    Play(400);
+    EXPECT_EQ(f.Score, 600);
+    EXPECT_EQ(f.DamageLevel, 1);
+}
+
+// --- The pilot's model against the game ----------------------------------------------------
+
+namespace {
+
+// SPACE from a fixed pattern.
+class PatternKeys : public cdx::KeySource {
+public:
+    bool IsDown(int code) override { return code == kKeySpace && down; }
+    bool down = false;
+};
+
+void ExpectSameWorld(const pilot::World& model, const TForm1& game, int frame)
+{
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    EXPECT_EQ(model.gun.direction, game.GunDirection);
+    EXPECT_EQ(model.gun.counterClockwise, game.GunCounterClockwise);
+    EXPECT_EQ(model.gun.holdCounter, game.HoldCounter);
+    EXPECT_EQ(model.gun.heat, game.Heat);
+    for (int32_t d = 0; d < 8; ++d) {
+        std::vector<std::pair<float, float>> expected, predicted;
+        for (const auto& e : game.Enemies) {
+            if (!e->Done && e->Direction == d) expected.emplace_back(e->X, e->Y);
+        }
+        for (const pilot::Enemy& e : model.enemies[d]) {
+            if (e.alive) predicted.emplace_back(e.x, e.y);
+        }
+        EXPECT_EQ(predicted, expected) << "enemies of direction " << d;
+    }
+    std::vector<std::tuple<int32_t, int32_t, bool>> expected, predicted;
+    for (const auto& s : game.Shots) {
+        if (!s->Done) expected.emplace_back(s->X, s->Y, s->Spent);
+    }
+    for (const pilot::Shot& s : model.shots) {
+        if (!s.spent || s.lastTest > frame) predicted.emplace_back(s.x, s.y, s.spent);
+    }
+    EXPECT_EQ(predicted, expected) << "shots";
+}
+
+}  // namespace
+
+using AutopilotModel = FormFixture;
+
+TEST_F(AutopilotModel, ForeseesThePlayFrameExactly)
+{
+    // Key patterns as frame → down: quick taps until hot, a hold that reverses and fires,
+    // slow taps.
+    const struct {
+        const char* name;
+        bool (*down)(int frame);
+    } patterns[] = {
+        {"quick taps", [](int n) { return n % 2 == 0; }},
+        {"hold, then taps", [](int n) { return n < 20 || (n > 24 && n % 6 == 0); }},
+        {"slow taps", [](int n) { return n % 9 == 0; }},
+    };
+    int32_t kills = 0, crashes = 0, snapshots = 0;
+    for (const auto& pattern : patterns) {
+        SCOPED_TRACE(pattern.name);
+        auto keys = std::make_shared<PatternKeys>();
+        cdx::Config().keys = keys;
+        TForm1& f = Form();
+        f.NewGame();
+        f.Enemies.clear();
+        f.SpawnTimer = 1000000;
+        const struct {
+            int32_t direction;
+            float speed;
+            float ahead;  // pixels already flown along each moving axis
+        } enemies[] = {{6, 0.0f, 0},   {0, 1.75f, 120}, {0, 1.75f, 10},
+                       {2, 2.5f, 0},   {5, 1.25f, 90},  {4, 3.0f, 40},
+                       {3, 1.0f, 200}, {7, 4.25f, 0},   {1, 3.0f, 240}};
+        for (const auto& e : enemies) {
+            f.Enemies.push_back(std::make_unique<TEnemy>(e.speed, e.direction));
+            for (int step = 0; e.ahead > 0 && step < static_cast<int>(e.ahead / e.speed); ++step) {
+                f.Enemies.back()->Update(nullptr, nullptr);
+            }
+        }
+        f.GunDirection = 2;
+        f.Heat = 30;
+
+        // The poll before the first frame saw SPACE up.
+        keys->down = false;
+        f.Input->ReadDevices();
+        pilot::World model = pilot::World::Snapshot(f, false);
+        for (int frame = 0; frame < 200; ++frame) {
+            keys->down = pattern.down(frame);
+            const int32_t score = f.Score;
+            const int32_t damage = f.DamageLevel;
+            f.PlayFrame();
+            const pilot::FrameEvents events = model.Step(frame, keys->down);
+            kills += (f.Score - score) / 100;
+            crashes += f.DamageLevel - damage;
+            EXPECT_EQ(events.kills, static_cast<float>((f.Score - score) / 100)) << frame;
+            EXPECT_EQ(events.crashes, static_cast<float>(f.DamageLevel - damage)) << frame;
+            ExpectSameWorld(model, f, frame);
+
+            // A snapshot taken now sees the shots as the model does: the same places, and
+            // spent ones hit for as long as their smoke lasts.
+            const pilot::World fresh = pilot::World::Snapshot(f, keys->down);
+            std::vector<int32_t> expected, seen;
+            for (const pilot::Shot& s : model.shots) {
+                if (s.spent && s.lastTest > frame) expected.push_back(s.lastTest);
+            }
+            for (const pilot::Shot& s : fresh.shots) {
+                if (s.spent) seen.push_back(s.lastTest + frame + 1);
+            }
+            snapshots += !seen.empty();
+            EXPECT_EQ(seen, expected) << "spent shots seen in frame " << frame;
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(kills, 0) << "the patterns should shoot something down";
+    EXPECT_GT(crashes, 0) << "and let something through";
+    EXPECT_GT(snapshots, 0) << "and leave spent shots behind";
+}
