@@ -144,6 +144,7 @@ bool HandleEvent(const SDL_Event& event)
                 case SDL_WINDOWEVENT_CLOSE:
                     return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:  // another screen, maybe another density
                     UpdateScaling();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:

@@ -31,12 +31,13 @@ WindowState& State()
 std::string SdlFailure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
 // The window's size in Window mode: the largest whole multiple of the picture that fits
-// the usable part of the desktop, at least 1.
-void WindowedSize(int width, int height, int& outWidth, int& outHeight)
+// the usable part of the desktop, at least 1. Sizes are in the desktop's points, so on a
+// screen of high pixel density the renderer's output holds more pixels than this.
+void WindowedSize(int display, int width, int height, int& outWidth, int& outHeight)
 {
     int scale = 1;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
         scale = std::max(1, std::min(usable.w / width, usable.h / height));
     }
     outWidth = width * scale;
@@ -83,7 +84,9 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     // Gamepads are a plus; the game runs without them.
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
-    Uint32 flags = 0;
+    // High-density screens get a drawable of their own pixel count; scaling works on the
+    // renderer's output size, so the picture stays sharp there.
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     int windowWidth = width;
     int windowHeight = height;
     if (mode == DisplayMode::Fullscreen) {
@@ -92,10 +95,10 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
             windowWidth = desktop.w;
             windowHeight = desktop.h;
         }
-        flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     } else {
-        WindowedSize(width, height, windowWidth, windowHeight);
-        flags = SDL_WINDOW_RESIZABLE;
+        WindowedSize(0, width, height, windowWidth, windowHeight);
+        flags |= SDL_WINDOW_RESIZABLE;
     }
     s.window = SDL_CreateWindow("Korvald", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 windowWidth, windowHeight, flags);
@@ -185,11 +188,14 @@ void LeaveFullscreen()
     if (s.window == nullptr) return;
     if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) != 0) {
         SDL_SetWindowFullscreen(s.window, 0);
+        // Back to the window size that suits the screen the window is on now.
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(s.window));
         int w = 0;
         int h = 0;
-        WindowedSize(s.width, s.height, w, h);
+        WindowedSize(display, s.width, s.height, w, h);
         SDL_SetWindowSize(s.window, w, h);
-        SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     }
     SDL_ShowCursor(SDL_ENABLE);
 }
@@ -205,8 +211,8 @@ void UpdateScaling()
     // step leaves only a thin border; otherwise smooth scaling fills the screen (a
     // 1920 x 1080 desktop would show a 1x picture at 42 % of its width).
     const int steps = std::min(outWidth / s.width, outHeight / s.height);
-    const bool whole = steps >= 2 || (steps == 1 && outWidth * 4 < s.width * 5 &&
-                                      outHeight * 4 < s.height * 5);
+    const bool whole =
+        steps >= 2 || (steps == 1 && outWidth * 4 < s.width * 5 && outHeight * 4 < s.height * 5);
     SDL_RenderSetIntegerScale(s.renderer, whole ? SDL_TRUE : SDL_FALSE);
     if (s.texture != nullptr) {
         SDL_SetTextureScaleMode(s.texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
