@@ -1,0 +1,258 @@
+// The desktop install: `cmake --install` into a scratch prefix, then the installed
+// launcher started as a new player would start it, with a home folder of its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/GameRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+CommandResult Shell(const std::string& command)
+{
+    CommandResult result;
+    FILE* pipe = popen((command + " 2>&1 </dev/null").c_str(), "r");
+    if (pipe == nullptr) return result;
+    std::array<char, 4096> buffer;
+    size_t got;
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        result.output.append(buffer.data(), got);
+    }
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Width and height from a PNG file's header chunk; 0 x 0 when it is no PNG.
+std::pair<uint32_t, uint32_t> PngSize(const fs::path& path)
+{
+    const std::string bytes = ReadText(path);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+    auto word = [&](size_t at) {
+        uint32_t value = 0;
+        for (size_t i = at; i < at + 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[i]);
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+// A scratch prefix with the build installed into it, a new player's home and a folder
+// to start the launcher from.
+class Installed : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const CommandResult install = Shell("cmake --install " + Quote(KORVALD_BUILD_DIR) +
+                                            " --prefix " + Quote(Prefix().string()));
+        ASSERT_EQ(install.exitCode, 0) << install.output;
+        fs::create_directories(Home());
+        fs::create_directories(Here());
+    }
+
+    fs::path Prefix() const { return scratch_.Path() / "prefix"; }
+    fs::path Home() const { return scratch_.Path() / "home"; }
+    fs::path Here() const { return scratch_.Path() / "here"; }
+    fs::path DefaultData() const { return Home() / ".local/share/korvald"; }
+
+    // Starts the installed launcher in Here() as the player: HOME is the new home
+    // folder unless named in `unset`, and the variables in `unset` are taken away.
+    CommandResult Launch(const std::vector<std::string>& args,
+                         const std::vector<std::string>& unset = {"XDG_DATA_HOME"},
+                         const std::vector<std::string>& assignments = {}) const
+    {
+        std::string command = "cd " + Quote(Here().string()) + " && env";
+        bool keepHome = true;
+        for (const std::string& name : unset) {
+            command += " -u " + Quote(name);
+            keepHome = keepHome && name != "HOME";
+        }
+        if (keepHome) command += " HOME=" + Quote(Home().string());
+        for (const std::string& word : assignments) command += " " + Quote(word);
+        command += " " + Quote(launcher_.string());
+        for (const std::string& arg : args) command += " " + Quote(arg);
+        return Shell(command);
+    }
+
+    GameDir scratch_{false};
+    fs::path launcher_ = Prefix() / "bin/korvald";
+};
+
+TEST_F(Installed, EveryPieceLandsWhereTheDesktopLooksForIt)
+{
+    const fs::path launcher = Prefix() / "bin/korvald";
+    ASSERT_TRUE(fs::is_regular_file(launcher));
+    EXPECT_NE(fs::status(launcher).permissions() & fs::perms::others_exec, fs::perms::none);
+    EXPECT_TRUE(fs::is_regular_file(Prefix() / "libexec/korvald/korvald"));
+    for (const char* file : {"korvald.bmp", "QXBanner.bmp", "korvald_Font2.fntinfo",
+                             "korvald_intro.s3m", "korvald_boom.wav"}) {
+        EXPECT_TRUE(fs::is_regular_file(Prefix() / "share/korvald/art" / file)) << file;
+    }
+
+    const std::string script = ReadText(launcher);
+    EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
+    EXPECT_NE(script.find("'" + (Prefix() / "libexec/korvald/korvald").string() + "'"),
+              std::string::npos)
+        << "the launcher names the prefix it was installed to, not the configured one";
+
+    const std::string entry = ReadText(Prefix() / "share/applications/korvald.desktop");
+    EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
+    for (const std::string& line : std::vector<std::string>{
+             "Type=Application", "Name=Korvald", "Icon=korvald", "Terminal=false",
+             "Exec=\"" + launcher.string() + "\"", "TryExec=" + launcher.string()}) {
+        EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << line << "\n" << entry;
+    }
+    if (Shell("command -v desktop-file-validate").exitCode == 0) {
+        const CommandResult valid =
+            Shell("desktop-file-validate " +
+                  Quote((Prefix() / "share/applications/korvald.desktop").string()));
+        EXPECT_EQ(valid.exitCode, 0) << valid.output;
+        EXPECT_EQ(valid.output, "");
+    }
+
+    const auto [width, height] = PngSize(Prefix() / "share/icons/hicolor/256x256/apps/korvald.png");
+    EXPECT_EQ(width, 256u);
+    EXPECT_EQ(height, 256u);
+}
+
+TEST_F(Installed, TheLauncherRunsTheGameFromThePlayersDataFolder)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> unset;
+        std::vector<std::string> assignments;
+        fs::path data;
+    } cases[] = {
+        {"no XDG_DATA_HOME", {"XDG_DATA_HOME"}, {}, DefaultData()},
+        {"XDG_DATA_HOME",
+         {},
+         {"XDG_DATA_HOME=" + (Home() / "xdg").string()},
+         Home() / "xdg/korvald"},
+        // Relative and empty values are not to be used; the default holds.
+        {"relative XDG_DATA_HOME", {}, {"XDG_DATA_HOME=xdg"}, DefaultData()},
+        {"empty XDG_DATA_HOME", {}, {"XDG_DATA_HOME="}, DefaultData()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Home());
+        fs::create_directories(Home());
+        const CommandResult run = Launch({"--headless", "--frames", "5"}, c.unset, c.assignments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(fs::is_directory(c.data));
+        EXPECT_TRUE(fs::is_regular_file(c.data / "art/korvald.bmp")) << "the art is reachable";
+        EXPECT_TRUE(fs::is_empty(Here())) << "nothing is left where the launcher was started";
+    }
+}
+
+TEST_F(Installed, EscapeOnTheTitleKeepsTheHighScoreInTheDataFolder)
+{
+    std::ofstream(Here() / "quit.txt") << "5 escape down\n";
+    const CommandResult run = Launch({"--headless", "--frames", "100", "--input", "quit.txt"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(ReadText(DefaultData() / "Korvald.ini").find("Hi=0"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Here() / "Korvald.ini"));
+}
+
+TEST_F(Installed, FileNamesOnTheCommandLineMeanWhatTheyMeantWhereTyped)
+{
+    std::ofstream(Here() / "keys.txt") << "seed 3\n2 space down\n3 space up\n";
+    const fs::path elsewhere = scratch_.Path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    const CommandResult run = Launch(
+        {"--headless", "--frames", "20", "--input=keys.txt", "--record", "rec.txt", "--trace",
+         (elsewhere / "trace.jsonl").string(), "--shot", "10:shot.png", "--shot=12:shot12.png"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(ReadText(Here() / "rec.txt").find("2 space down"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(elsewhere / "trace.jsonl"))
+        << "absolute names stay as they are";
+    EXPECT_EQ(PngSize(Here() / "shot.png").first, 800u);
+    EXPECT_EQ(PngSize(Here() / "shot12.png").first, 800u);
+
+    const CommandResult help = Launch({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("--window"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("F11"), std::string::npos) << help.output;
+}
+
+TEST_F(Installed, TheArtLinkFollowsTheInstallAndAPlayersOwnArtStays)
+{
+    // A link left by an install that has moved away is made anew.
+    fs::create_directories(DefaultData());
+    fs::create_directory_symlink(scratch_.Path() / "gone", DefaultData() / "art");
+    CommandResult run = Launch({"--headless", "--frames", "2"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(fs::read_symlink(DefaultData() / "art"), Prefix() / "share/korvald/art");
+
+    // A real folder is the player's: left as it is, and used.
+    fs::remove(DefaultData() / "art");
+    fs::copy(Prefix() / "share/korvald/art", DefaultData() / "art");
+    std::ofstream(DefaultData() / "art/mine.txt") << "mine";
+    run = Launch({"--headless", "--frames", "2"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(fs::is_symlink(DefaultData() / "art"));
+    EXPECT_TRUE(fs::exists(DefaultData() / "art/mine.txt"));
+}
+
+TEST_F(Installed, AnInstallIntoTheHomeFolderIsItsOwnDataFolder)
+{
+    // With the prefix ~/.local the installed art sits where the link would go.
+    const fs::path prefix = Home() / ".local";
+    const CommandResult install = Shell("cmake --install " + Quote(KORVALD_BUILD_DIR) +
+                                        " --prefix " + Quote(prefix.string()));
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    launcher_ = prefix / "bin/korvald";
+    std::ofstream(Here() / "quit.txt") << "5 escape down\n";
+    const CommandResult run = Launch({"--headless", "--frames", "100", "--input", "quit.txt"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(fs::is_symlink(DefaultData() / "art"));
+    EXPECT_TRUE(fs::is_regular_file(DefaultData() / "art/korvald.bmp"));
+    EXPECT_TRUE(fs::is_regular_file(DefaultData() / "Korvald.ini"));
+}
+
+TEST_F(Installed, WithoutAnyHomeTheLauncherSaysSoOnOneLine)
+{
+    const CommandResult run = Launch({"--headless", "--frames", "2"}, {"HOME", "XDG_DATA_HOME"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "korvald: no data folder: neither XDG_DATA_HOME nor HOME is set\n");
+
+    fs::remove_all(Home());
+    std::ofstream(Home()) << "a file where the home folder should be";
+    const CommandResult blocked = Launch({"--headless", "--frames", "2"});
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_EQ(blocked.output,
+              "korvald: cannot create the data folder " + DefaultData().string() + "\n");
+}
+
+}  // namespace
