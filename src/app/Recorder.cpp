@@ -1,5 +1,7 @@
 #include "app/Recorder.h"
 
+#include <cstdio>
+
 #include "app/InputScript.h"
 
 Recorder::Recorder(const std::string& path, uint32_t seed) : path_(path), out_(path)
@@ -10,6 +12,7 @@ Recorder::Recorder(const std::string& path, uint32_t seed) : path_(path), out_(p
     }
     out_ << "# Korvald input script\n";
     Line("seed " + std::to_string(seed));
+    started_ = true;
 }
 
 void Recorder::SampleKeys(int64_t frame, cdx::KeySource& keys)
@@ -31,5 +34,10 @@ void Recorder::Line(const std::string& text)
     if (!error_.empty()) return;
     // Flushed line by line: a recording stays useful however the game ends.
     out_ << text << '\n' << std::flush;
-    if (!out_) error_ = path_ + ": write failed";
+    if (!out_) {
+        error_ = path_ + ": write failed";
+        // Said once, the moment it happens; the game itself goes on.
+        if (started_)
+            std::fprintf(stderr, "korvald: %s (the recording stops here)\n", error_.c_str());
+    }
 }

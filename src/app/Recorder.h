@@ -24,6 +24,7 @@ private:
     std::string path_;
     std::ofstream out_;
     std::string error_;
+    bool started_ = false;  // failures from here on are reported as they happen
     bool spaceDown_ = false;
     bool escapeDown_ = false;
 };

@@ -124,12 +124,24 @@ TEST(Replay, OnlyChangesTheGameCanSeeAreRecorded)
     EXPECT_EQ(Events(dir.Read("recording.txt")), expected);
 }
 
-TEST(Replay, AnUnwritableRecordingIsRefusedBeforeTheGameStarts)
+TEST(Replay, RecordingFailuresAreSaidOnOneLine)
 {
+    // A file that cannot be made is refused before the game starts.
     GameDir dir;
-    const GameResult run =
+    const GameResult refused =
         RunGame(dir, Tap(2), {"--frames", "5", "--record", "no/such/folder/r.txt"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.output, "korvald: no/such/folder/r.txt: cannot be written\n");
-    EXPECT_TRUE(run.frames.empty());
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.output, "korvald: no/such/folder/r.txt: cannot be written\n");
+    EXPECT_TRUE(refused.frames.empty());
+
+    // A file that stops growing (here: a size limit of a few hundred bytes) is said once
+    // when it happens, and the game plays on to its end.
+    const std::string limited = "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"";
+    dir.Write("taps.txt", Tap(2) + Taps(6, 900, 9));
+    const GameResult full = RunRaw(dir,
+                                   {"--headless", "--seed", "3", "--frames", "900", "--input",
+                                    "taps.txt", "--record", "recording.txt"},
+                                   {"sh", "-c", limited});
+    EXPECT_EQ(full.exitCode, 0);
+    EXPECT_EQ(full.output, "korvald: recording.txt: write failed (the recording stops here)\n");
 }
