@@ -42,3 +42,4 @@ configure_file("${KORVALD_TEMPLATES}/korvald.desktop.in" "${staging}/korvald.des
 
 file(INSTALL DESTINATION "${bindir}" TYPE PROGRAM FILES "${staging}/korvald")
 file(INSTALL DESTINATION "${datadir}/applications" TYPE FILE FILES "${staging}/korvald.desktop")
+file(REMOVE_RECURSE "${staging}")

@@ -69,14 +69,22 @@ std::pair<uint32_t, uint32_t> PngSize(const fs::path& path)
     return {word(16), word(20)};
 }
 
+// Installs the build under `prefix`. Naming the component (every rule has the default
+// one) has the manifest written beside the build's own install_manifest.txt, which
+// keeps listing what the player installed.
+CommandResult InstallTo(const fs::path& prefix)
+{
+    return Shell("cmake --install " + Quote(KORVALD_BUILD_DIR) +
+                 " --component Unspecified --prefix " + Quote(prefix.string()));
+}
+
 // A scratch prefix with the build installed into it, a new player's home and a folder
 // to start the launcher from.
 class Installed : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const CommandResult install = Shell("cmake --install " + Quote(KORVALD_BUILD_DIR) +
-                                            " --prefix " + Quote(Prefix().string()));
+        const CommandResult install = InstallTo(Prefix());
         ASSERT_EQ(install.exitCode, 0) << install.output;
         fs::create_directories(Home());
         fs::create_directories(Here());
@@ -229,8 +237,7 @@ TEST_F(Installed, AnInstallIntoTheHomeFolderIsItsOwnDataFolder)
 {
     // With the prefix ~/.local the installed art sits where the link would go.
     const fs::path prefix = Home() / ".local";
-    const CommandResult install = Shell("cmake --install " + Quote(KORVALD_BUILD_DIR) +
-                                        " --prefix " + Quote(prefix.string()));
+    const CommandResult install = InstallTo(prefix);
     ASSERT_EQ(install.exitCode, 0) << install.output;
     launcher_ = prefix / "bin/korvald";
     std::ofstream(Here() / "quit.txt") << "5 escape down\n";

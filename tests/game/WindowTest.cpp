@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -35,7 +36,11 @@ bool Installed(const char* program)
 GameResult RunOnScreen(const GameDir& dir, const std::string& screen,
                        const std::vector<std::string>& args, const std::string& driver = "")
 {
-    std::vector<std::string> prefix = {"xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24"};
+    // Each test program looks for a free display from a number of its own, so tests run
+    // side by side do not race for the same one.
+    const std::string firstDisplay = std::to_string(100 + ::getpid() % 20000);
+    std::vector<std::string> prefix = {"xvfb-run",   "-a", "-n",
+                                       firstDisplay, "-s", "-screen 0 " + screen + "x24"};
     if (!driver.empty()) {
         dir.Write("driver.sh", driver);
         prefix.insert(prefix.end(), {"sh", "driver.sh"});
