@@ -176,6 +176,15 @@ void ToggleFullscreen()
     if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) != 0) {
         LeaveFullscreen();
     } else {
+        // Where no window manager runs (a bare X server), nobody gives the window the
+        // screen's size on the way to full screen, while SDL draws as if it had it: the
+        // picture would land off centre. Cover the screen first; a window manager then
+        // does the rest as usual.
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(s.window)), &screen) == 0) {
+            SDL_SetWindowSize(s.window, screen.w, screen.h);
+            SDL_SetWindowPosition(s.window, screen.x, screen.y);
+        }
         SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         SDL_ShowCursor(SDL_DISABLE);
     }

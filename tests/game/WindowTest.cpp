@@ -114,8 +114,7 @@ window=$(timeout 20 xdotool search --sync --name '^Korvald$' | head -n 1)
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "SIZE ${WIDTH}x${HEIGHT}"
-kill -KILL "$game"
-wait "$game"
+{ kill -KILL "$game"; wait "$game"; } 2>/dev/null
 exit 0
 )sh";
 
@@ -139,6 +138,38 @@ TEST_F(LiveWindowTest, TheWindowSuitsTheScreen)
         EXPECT_NE(full.output.find(std::string("SIZE ") + c.screen + "\n"), std::string::npos)
             << full.output;
     }
+}
+
+// Starts the game and prints its window's size, then again after each of F11 and
+// Alt+Enter once the frame loop (which handles them) runs.
+const char* kToggleDriver = R"sh(
+"$@" &
+game=$!
+window=$(timeout 20 xdotool search --sync --name '^Korvald$' | head -n 1)
+size() { eval "$(xdotool getwindowgeometry --shell "$window")"; echo "SIZE ${WIDTH}x${HEIGHT}"; }
+sleep 0.5
+size
+sleep 3.5
+xdotool windowfocus "$window" key F11
+sleep 1
+size
+xdotool windowfocus "$window" key alt+Return
+sleep 1
+size
+{ kill -KILL "$game"; wait "$game"; } 2>/dev/null
+exit 0
+)sh";
+
+TEST_F(LiveWindowTest, FullScreenKeysSwitchBackAndForth)
+{
+    const std::string window = "SIZE 800x600\n";
+    const std::string screen = "SIZE 1920x1080\n";
+    GameDir dir;
+    const GameResult fromWindow =
+        RunOnScreen(dir, "1920x1080", {"--window", "--mute"}, kToggleDriver);
+    EXPECT_EQ(fromWindow.output, window + screen + window);
+    const GameResult fromFullScreen = RunOnScreen(dir, "1920x1080", {"--mute"}, kToggleDriver);
+    EXPECT_EQ(fromFullScreen.output, screen + window + screen);
 }
 
 // Starts the game, focuses its window once the banner has faded, and plays: taps of
