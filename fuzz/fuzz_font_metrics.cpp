@@ -1,0 +1,61 @@
+// Font metrics files: any bytes are read as records or refused, and text measured and
+// drawn with whatever advances they hold stays inside the target.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Cdxbitmapfont.h"
+#include "FuzzSupport.h"
+#include "cdx/CDXScreen.h"
+#include "cdx/CDXSurface.h"
+
+namespace {
+
+constexpr int kGlyphWidth = 9;
+constexpr int kGlyphHeight = 11;
+constexpr size_t kMaxMetricsBytes = 1024 * 1024;
+
+struct Fixture {
+    Fixture()
+    {
+        fuzz::UseHeadlessKit();
+        fuzz::Require(screen.CreateFullScreen(nullptr, 800, 600, 32, 0) == 0, "headless screen");
+        const std::string bmp = fuzz::CellSheetBmp(kGlyphWidth, kGlyphHeight, 16, 2);
+        picture.Write({reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()});
+        for (int c = 0; c < 256; ++c) everyByte += static_cast<char>(c);
+    }
+
+    CDXScreen screen;
+    fuzz::ScratchFile picture{"font.bmp"};
+    fuzz::ScratchFile metrics{"font.fntinfo"};
+    std::string everyByte;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Fixture fixture;
+    fixture.metrics.Write({data, size});
+
+    CDXBitmapFont font;
+    const int result = font.Load(&fixture.screen, fixture.metrics.Path(), fixture.picture.Path(),
+                                 kGlyphWidth, kGlyphHeight);
+    // Every file up to the size limit is a list of records, a short last one included.
+    if (size <= kMaxMetricsBytes) {
+        fuzz::Require(result == kFontLoaded, "a file within the limit loads");
+        fuzz::Require(font.Glyphs.size() == (size + 4) / 5, "one record per five bytes");
+    } else {
+        fuzz::Require(result == kFontMetricsReadError, "a file over the limit is refused");
+    }
+
+    CDXSurface* target = fixture.screen.BackBuffer();
+    // Where the game draws its scores and titles, and at the very edges of the range.
+    font.DrawText(target, 650, 20, 150, "HIGH 01234");
+    font.DrawText(target, 0, 0, 800, fixture.everyByte);
+    font.DrawText(target, INT32_MAX - 5, INT32_MIN + 5, -800, fixture.everyByte);
+    font.LetterSpacing = static_cast<int32_t>(size * 2654435761u);
+    (void)font.TextWidth(fixture.everyByte);
+    font.DrawText(target, -100, 590, 150, fixture.everyByte);
+    return 0;
+}
