@@ -22,6 +22,17 @@ std::vector<std::string_view> SplitWords(std::string_view line)
     return words;
 }
 
+// Text from the script or its name as it goes into a message: control characters
+// become '?', so the message stays one line.
+std::string OneLine(std::string_view text)
+{
+    std::string line(text);
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return line;
+}
+
 template <class T>
 bool ParseNumber(std::string_view text, T& value)
 {
@@ -54,7 +65,7 @@ ParsedScript ParseInputScript(std::string_view text, const std::string& name)
     int64_t lastFrame = 0;
     int lineNumber = 0;
     auto fail = [&](const std::string& problem) {
-        result.error = name + ":" + std::to_string(lineNumber) + ": " + problem;
+        result.error = OneLine(name) + ":" + std::to_string(lineNumber) + ": " + problem;
     };
     size_t pos = 0;
     while (pos <= text.size() && result.error.empty()) {
@@ -82,8 +93,7 @@ ParsedScript ParseInputScript(std::string_view text, const std::string& name)
         }
         ScriptEvent event;
         if (!ParseNumber(words[0], event.frame) || event.frame < 1) {
-            fail("expected a frame number from 1 on or 'seed', not '" + std::string(words[0]) +
-                 "'");
+            fail("expected a frame number from 1 on or 'seed', not '" + OneLine(words[0]) + "'");
             continue;
         }
         if (event.frame < lastFrame) {
@@ -96,14 +106,14 @@ ParsedScript ParseInputScript(std::string_view text, const std::string& name)
         } else if (words.size() == 3) {
             const auto key = KeyCodeFromName(words[1]);
             if (!key) {
-                fail("unknown key '" + std::string(words[1]) + "' (space or escape)");
+                fail("unknown key '" + OneLine(words[1]) + "' (space or escape)");
                 continue;
             }
             event.key = *key;
             if (words[2] == "down") event.kind = ScriptEvent::Kind::KeyDown;
             else if (words[2] == "up") event.kind = ScriptEvent::Kind::KeyUp;
             else {
-                fail("a key is 'down' or 'up', not '" + std::string(words[2]) + "'");
+                fail("a key is 'down' or 'up', not '" + OneLine(words[2]) + "'");
                 continue;
             }
         } else {
@@ -121,19 +131,19 @@ ParsedScript LoadInputScript(const std::string& path)
     ParsedScript result;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        result.error = path + ": not a readable file";
+        result.error = OneLine(path) + ": not a readable file";
         return result;
     }
     const uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec || size > kMaxScriptBytes) {
-        result.error = path + ": too large for an input script";
+        result.error = OneLine(path) + ": too large for an input script";
         return result;
     }
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (!in && !in.eof()) {
-        result.error = path + ": could not be read";
+        result.error = OneLine(path) + ": could not be read";
         return result;
     }
     return ParseInputScript(text.str(), path);

@@ -4,6 +4,16 @@
 
 namespace {
 
+// A word of the command line as it goes into a message: control characters (a newline
+// in an argument, say) become '?', so the message stays one line.
+std::string OneLine(std::string text)
+{
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return text;
+}
+
 template <class T>
 bool ParseNumber(const std::string& text, T& value)
 {
@@ -30,11 +40,11 @@ public:
             auto value = [&]() -> std::optional<std::string> {
                 if (inlineValue) return inlineValue;
                 if (i + 1 < args_.size()) return args_[++i];
-                error_ = "option " + name + " needs a value";
+                error_ = "option " + OneLine(name) + " needs a value";
                 return std::nullopt;
             };
             auto flag = [&](bool& target) {
-                if (inlineValue) error_ = "option " + name + " takes no value";
+                if (inlineValue) error_ = "option " + OneLine(name) + " takes no value";
                 target = true;
             };
             if (name == "--window") flag(o.window);
@@ -47,7 +57,8 @@ public:
                 if (auto v = value()) {
                     int64_t frames = 0;
                     if (!ParseNumber(*v, frames) || frames < 0) {
-                        error_ = "--frames needs a whole number of frames, not '" + *v + "'";
+                        error_ =
+                            "--frames needs a whole number of frames, not '" + OneLine(*v) + "'";
                     } else {
                         o.frames = frames;
                     }
@@ -56,7 +67,8 @@ public:
                 if (auto v = value()) {
                     uint32_t seed = 0;
                     if (!ParseNumber(*v, seed)) {
-                        error_ = "--seed needs a number from 0 to 4294967295, not '" + *v + "'";
+                        error_ =
+                            "--seed needs a number from 0 to 4294967295, not '" + OneLine(*v) + "'";
                     } else {
                         o.seed = seed;
                     }
@@ -68,7 +80,7 @@ public:
             else if (name == "--shot") {
                 if (auto v = value()) ParseShot(*v, o.shots);
             } else {
-                error_ = "unknown option '" + args_[i] + "' (see --help)";
+                error_ = "unknown option '" + OneLine(args_[i]) + "' (see --help)";
             }
         }
         if (error_.empty()) CheckCombination(o);
@@ -93,7 +105,7 @@ private:
         int64_t frame = 0;
         if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), frame) ||
             frame < 1 || colon + 1 == text.size()) {
-            error_ = "--shot needs FRAME:FILE with a frame from 1 on, not '" + text + "'";
+            error_ = "--shot needs FRAME:FILE with a frame from 1 on, not '" + OneLine(text) + "'";
             return;
         }
         shots.push_back({frame, text.substr(colon + 1)});
