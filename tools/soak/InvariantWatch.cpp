@@ -1,0 +1,97 @@
+#include "InvariantWatch.h"
+
+#include <algorithm>
+
+#include "uMainform.h"
+
+namespace {
+
+constexpr size_t kMaxReported = 20;
+// Far more than a game ever holds; a list this long is one that never empties.
+constexpr size_t kListBound = 1000;
+constexpr size_t kTrailBound = 24;
+constexpr int32_t kMaxHeat = 120;
+
+bool KnownState(int32_t state)
+{
+    switch (state) {
+        case gsTitleInit:
+        case gsTitle:
+        case gsNewGame:
+        case gsPlaying:
+        case gsGameOverInit:
+        case gsGameOver:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+InvariantWatch::InvariantWatch(SoakKeys& keys, MemoryWatch& memory, int64_t frameLimit,
+                               int64_t sampleEvery)
+    : keys_(keys), memory_(memory), frameLimit_(frameLimit), sampleEvery_(sampleEvery)
+{
+}
+
+void InvariantWatch::AfterHighScoreRead(TForm1&)
+{
+    if (Done()) Application->StopNow();
+}
+
+void InvariantWatch::BeforeFrame(TForm1& form)
+{
+    ++stats_.frames;
+    keys_.Decide(form, stats_.frames);
+    if (keys_.Piloting()) ++stats_.pilotFrames;
+}
+
+void InvariantWatch::AfterFrame(TForm1& form)
+{
+    Check(form);
+    if (sampleEvery_ > 0 && stats_.frames % sampleEvery_ == 0) memory_.Sample(stats_.frames);
+    if (Done()) Application->StopNow();
+}
+
+void InvariantWatch::Check(const TForm1& form)
+{
+    auto expect = [this](bool ok, const std::string& what) {
+        if (!ok) Violation(what);
+    };
+    const int32_t state = form.GameState;
+    expect(KnownState(state), "GameState " + std::to_string(state) + " is none of the six");
+    expect(form.Heat >= 0 && form.Heat <= kMaxHeat, "Heat " + std::to_string(form.Heat));
+    expect(form.GunDirection >= 0 && form.GunDirection <= 7,
+           "GunDirection " + std::to_string(form.GunDirection));
+    if (state == gsPlaying) {
+        expect(form.DamageLevel >= 1 && form.DamageLevel <= 5,
+               "DamageLevel " + std::to_string(form.DamageLevel) + " during play");
+    }
+    expect(form.Shots.size() < kListBound, std::to_string(form.Shots.size()) + " shots");
+    expect(form.Enemies.size() < kListBound, std::to_string(form.Enemies.size()) + " enemies");
+    expect(form.Explosions.size() < kListBound,
+           std::to_string(form.Explosions.size()) + " explosions");
+    for (const auto& shot : form.Shots) {
+        expect(shot->Trail.size() <= kTrailBound,
+               "a trail of " + std::to_string(shot->Trail.size()) + " puffs");
+        stats_.longestTrail = std::max(stats_.longestTrail, shot->Trail.size());
+    }
+
+    if (state == gsNewGame && lastState_ != gsNewGame) ++stats_.gamesStarted;
+    lastState_ = state;
+    stats_.bestScore = std::max(stats_.bestScore, form.Score);
+    stats_.mostShots = std::max(stats_.mostShots, form.Shots.size());
+    stats_.mostEnemies = std::max(stats_.mostEnemies, form.Enemies.size());
+    stats_.mostExplosions = std::max(stats_.mostExplosions, form.Explosions.size());
+    stats_.mostHeat = std::max(stats_.mostHeat, form.Heat);
+    if (state == gsPlaying) stats_.worstDamage = std::max(stats_.worstDamage, form.DamageLevel);
+}
+
+void InvariantWatch::Violation(const std::string& what)
+{
+    ++violationCount_;
+    if (violations_.size() < kMaxReported) {
+        violations_.push_back("frame " + std::to_string(stats_.frames) + ": " + what);
+    }
+}
