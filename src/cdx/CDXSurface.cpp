@@ -1,10 +1,36 @@
 #include "cdx/CDXSurface.h"
 
 #include <algorithm>
+#include <cstddef>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 CDXRect WholeSurface(int width, int height) { return CDXRect{0, 0, width, height}; }
+
+// Sets `count` pixels to one colour. Every frame starts with a fill of the whole back
+// buffer, so this runs at the speed of the memory: 64 bytes a step once aligned (a
+// plain loop stores four bytes at a time).
+void FillPixels(uint32_t* pixels, size_t count, uint32_t colour)
+{
+#ifdef __SSE2__
+    while (count > 0 && reinterpret_cast<uintptr_t>(pixels) % 16 != 0) {
+        *pixels++ = colour;
+        --count;
+    }
+    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+    for (; count >= 16; count -= 16, pixels += 16) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixels), four);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixels + 4), four);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixels + 8), four);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixels + 12), four);
+    }
+#endif
+    std::fill(pixels, pixels + count, colour);
+}
 
 }  // namespace
 
@@ -25,7 +51,10 @@ void CDXSurface::SetClipRect(const CDXRect& rect)
     clip_.bottom = std::clamp(rect.bottom, clip_.top, height_);
 }
 
-void CDXSurface::FillSurface(uint32_t colour) { std::fill(pixels_.begin(), pixels_.end(), colour); }
+void CDXSurface::FillSurface(uint32_t colour)
+{
+    FillPixels(pixels_.data(), pixels_.size(), colour);
+}
 
 void CDXSurface::FillBox(int left, int top, int right, int bottom, uint32_t colour)
 {
@@ -34,10 +63,7 @@ void CDXSurface::FillBox(int left, int top, int right, int bottom, uint32_t colo
     const int x1 = std::min(right, clip_.right);
     const int y1 = std::min(bottom, clip_.bottom);
     if (x0 >= x1 || y0 >= y1) return;
-    for (int y = y0; y < y1; ++y) {
-        uint32_t* row = Row(y);
-        std::fill(row + x0, row + x1, colour);
-    }
+    for (int y = y0; y < y1; ++y) FillPixels(Row(y) + x0, static_cast<size_t>(x1 - x0), colour);
 }
 
 int CDXSurface::LockPixels()
