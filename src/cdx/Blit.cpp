@@ -5,8 +5,8 @@
 
 #include "cdx/CDXSurface.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <immintrin.h>
 #endif
 
 namespace cdx {
@@ -34,24 +34,120 @@ bool Clip(SourceRect from, const CDXRect& clip, int64_t destX, int64_t destY, Cl
     return true;
 }
 
-// One row of a keyed copy: four pixels at a time where SSE2 is there, choosing between
-// source and target by a compare mask instead of a branch.
-inline void KeyedRow(const uint32_t* src, uint32_t* dst, int count, uint32_t key)
+using KeyedRowFn = void (*)(const uint32_t* src, uint32_t* dst, int count, uint32_t key);
+
+void KeyedRowScalar(const uint32_t* src, uint32_t* dst, int count, uint32_t key)
 {
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
-    for (; i + 4 <= count; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i isKey = _mm_cmpeq_epi32(s, keys);
-        const __m128i mixed = _mm_or_si128(_mm_and_si128(isKey, d), _mm_andnot_si128(isKey, s));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), mixed);
-    }
-#endif
-    for (; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (src[i] != key) dst[i] = src[i];
     }
+}
+
+// Rows of a keyed copy choose between source and target by a compare mask instead of a
+// branch, several pixels a step. A row whose length is no whole number of steps ends
+// with a step that overlaps the one before it, worked out before the others are stored
+// (so its loads never wait on their stores): where the two overlap they choose alike.
+#ifdef __SSE2__
+inline __m128i KeyedStep(const uint32_t* src, const uint32_t* dst, __m128i keys)
+{
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i isKey = _mm_cmpeq_epi32(s, keys);
+    return _mm_or_si128(_mm_and_si128(isKey, d), _mm_andnot_si128(isKey, s));
+}
+
+void KeyedRowSse2(const uint32_t* src, uint32_t* dst, int count, uint32_t key)
+{
+    if (count < 4) return KeyedRowScalar(src, dst, count, key);
+    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+    const int last = count - 4;
+    const __m128i tail = KeyedStep(src + last, dst + last, keys);
+    for (int i = 0; i < last; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), KeyedStep(src + i, dst + i, keys));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + last), tail);
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KORVALD_HAVE_AVX2_PATH 1
+__attribute__((target("avx2"))) inline __m256i KeyedStepAvx2(const uint32_t* src,
+                                                             const uint32_t* dst, __m256i keys)
+{
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+    return _mm256_blendv_epi8(s, d, _mm256_cmpeq_epi32(s, keys));
+}
+
+__attribute__((target("avx2"))) void KeyedRowAvx2(const uint32_t* src, uint32_t* dst, int count,
+                                                  uint32_t key)
+{
+    if (count < 8) return KeyedRowSse2(src, dst, count, key);
+    const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+    const int last = count - 8;
+    const __m256i tail = KeyedStepAvx2(src + last, dst + last, keys);
+    for (int i = 0; i < last; i += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            KeyedStepAvx2(src + i, dst + i, keys));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + last), tail);
+}
+#endif
+
+// Every row of a keyed draw, each inside its span when there are spans; `Row` is
+// inlined into the loop, one loop for each width of step.
+template <KeyedRowFn Row>
+inline void KeyedRows(const CDXSurface& source, SourceRect from, std::span<const KeyedSpan> spans,
+                      CDXSurface& target, const ClippedBlit& b, uint32_t key)
+{
+    // The clipped columns, counted from the frame's left edge like the spans.
+    const int left = b.srcX - from.x;
+    const int right = left + b.width;
+    for (int row = 0; row < b.height; ++row) {
+        int begin = left;
+        int end = right;
+        if (!spans.empty()) {
+            const KeyedSpan& span = spans[static_cast<size_t>(b.srcY - from.y + row)];
+            begin = std::max(span.begin, left);
+            end = std::min(span.end, right);
+            if (begin >= end) continue;
+        }
+        Row(source.Row(b.srcY + row) + from.x + begin,
+            target.Row(b.dstY + row) + b.dstX + (begin - left), end - begin, key);
+    }
+}
+
+using KeyedRowsFn = void (*)(const CDXSurface& source, SourceRect from,
+                             std::span<const KeyedSpan> spans, CDXSurface& target,
+                             const ClippedBlit& b, uint32_t key);
+
+#ifdef KORVALD_HAVE_AVX2_PATH
+__attribute__((target("avx2"), flatten)) void KeyedRowsAvx2(const CDXSurface& source,
+                                                            SourceRect from,
+                                                            std::span<const KeyedSpan> spans,
+                                                            CDXSurface& target,
+                                                            const ClippedBlit& b, uint32_t key)
+{
+    KeyedRows<KeyedRowAvx2>(source, from, spans, target, b, key);
+}
+#endif
+
+// The widest steps this processor takes, chosen on first use (so a draw made before
+// main still finds them).
+KeyedRowsFn ChosenKeyedRows()
+{
+    static const KeyedRowsFn chosen = [] {
+#ifdef KORVALD_HAVE_AVX2_PATH
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) return KeyedRowsAvx2;
+#endif
+#ifdef __SSE2__
+        return KeyedRows<KeyedRowSse2>;
+#else
+        return KeyedRows<KeyedRowScalar>;
+#endif
+    }();
+    return chosen;
 }
 
 }  // namespace
@@ -70,12 +166,31 @@ void BlitOpaque(const CDXSurface& source, SourceRect from, CDXSurface& target, i
 void BlitKeyed(const CDXSurface& source, SourceRect from, CDXSurface& target, int64_t destX,
                int64_t destY, uint32_t key)
 {
+    BlitKeyed(source, from, {}, target, destX, destY, key);
+}
+
+std::vector<KeyedSpan> FindKeyedSpans(const CDXSurface& source, SourceRect from, uint32_t key)
+{
+    std::vector<KeyedSpan> spans(static_cast<size_t>(std::max(from.height, 0)));
+    for (int row = 0; row < from.height; ++row) {
+        const uint32_t* pixels = source.Row(from.y + row) + from.x;
+        int begin = 0;
+        while (begin < from.width && pixels[begin] == key) ++begin;
+        int end = from.width;
+        while (end > begin && pixels[end - 1] == key) --end;
+        spans[static_cast<size_t>(row)] = begin < end ? KeyedSpan{begin, end} : KeyedSpan{};
+    }
+    return spans;
+}
+
+void BlitKeyed(const CDXSurface& source, SourceRect from, std::span<const KeyedSpan> spans,
+               CDXSurface& target, int64_t destX, int64_t destY, uint32_t key)
+{
     ClippedBlit b;
     if (!Clip(from, target.ClipRect(), destX, destY, b)) return;
-    for (int row = 0; row < b.height; ++row) {
-        KeyedRow(source.Row(b.srcY + row) + b.srcX, target.Row(b.dstY + row) + b.dstX, b.width,
-                 key);
-    }
+    // Spans that do not fit the rectangle are not used.
+    if (spans.size() != static_cast<size_t>(from.height)) spans = {};
+    ChosenKeyedRows()(source, from, spans, target, b, key);
 }
 
 }  // namespace cdx

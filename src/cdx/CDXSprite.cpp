@@ -11,6 +11,17 @@ namespace {
 constexpr uint64_t kMaxPictureFileBytes =
     uint64_t{cdx::kMaxBmpSide} * cdx::kMaxBmpSide * 4 + (1u << 16);
 
+// Narrower frames are drawn without a table of their rows' spans.
+constexpr int kMinSpannedFrameWidth = 8;
+
+// Where frame `frame` lies in the picture; frames are numbered row by row.
+cdx::SourceRect FrameRect(const CDXTile& tile, int frame)
+{
+    const int perRow = tile.FramesPerRow();
+    return {(frame % perRow) * tile.FrameWidth(), (frame / perRow) * tile.FrameHeight(),
+            tile.FrameWidth(), tile.FrameHeight()};
+}
+
 }  // namespace
 
 int CDXTile::Load(const std::string& file, int frameWidth, int frameHeight, int frameCount)
@@ -66,6 +77,23 @@ void CDXTile::SetTransparentFromCorner()
     if (!Loaded()) return;
     key_ = picture_->Row(0)[0];
     hasKey_ = true;
+    // Most of a sprite is key; each draw then skips the margins of every row. Frames
+    // this narrow have no margins worth skipping, and their table could outgrow the
+    // picture.
+    keyedSpans_.clear();
+    if (frameWidth_ < kMinSpannedFrameWidth) return;
+    for (int frame = 0; frame < frameCount_; ++frame) {
+        const auto spans = cdx::FindKeyedSpans(*picture_, FrameRect(*this, frame), key_);
+        keyedSpans_.insert(keyedSpans_.end(), spans.begin(), spans.end());
+    }
+}
+
+std::span<const cdx::KeyedSpan> CDXTile::KeyedSpans(int frame) const
+{
+    const size_t rows = static_cast<size_t>(frameHeight_);
+    const size_t first = static_cast<size_t>(frame) * rows;
+    if (frame < 0 || frame >= frameCount_ || first + rows > keyedSpans_.size()) return {};
+    return std::span<const cdx::KeyedSpan>(keyedSpans_).subspan(first, rows);
 }
 
 int CDXSprite::LoadSheet(CDXScreen* screen, const std::string& file, int frameWidth,
@@ -81,14 +109,12 @@ int CDXSprite::LoadSheet(CDXScreen* screen, const std::string& file, int frameWi
 int CDXSprite::DrawFrame(CDXSurface* target, int scrollX, int scrollY, BltType type) const
 {
     if (target == nullptr || FrameIndex < 0 || FrameIndex >= tile_.FrameCount()) return -1;
-    const int perRow = tile_.FramesPerRow();
-    const cdx::SourceRect frame{(FrameIndex % perRow) * tile_.FrameWidth(),
-                                (FrameIndex / perRow) * tile_.FrameHeight(), tile_.FrameWidth(),
-                                tile_.FrameHeight()};
+    const cdx::SourceRect frame = FrameRect(tile_, FrameIndex);
     const int64_t x = int64_t{PosX} - scrollX;
     const int64_t y = int64_t{PosY} - scrollY;
     if (type == BltTransparent && tile_.HasColourKey()) {
-        cdx::BlitKeyed(*tile_.Picture(), frame, *target, x, y, tile_.ColourKey());
+        cdx::BlitKeyed(*tile_.Picture(), frame, tile_.KeyedSpans(FrameIndex), *target, x, y,
+                       tile_.ColourKey());
     } else {
         cdx::BlitOpaque(*tile_.Picture(), frame, *target, x, y);
     }

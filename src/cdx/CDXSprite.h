@@ -3,8 +3,11 @@
 // drawn opaque or with a colour key.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "cdx/Blit.h"
 #include "cdx/CDXSurface.h"
 
 class CDXScreen;
@@ -37,6 +40,9 @@ public:
     int FrameHeight() const { return frameHeight_; }
     int FrameCount() const { return frameCount_; }
     int FramesPerRow() const { return framesPerRow_; }
+    // Where each row of frame `frame` holds anything but the colour key (empty without
+    // a key or for a frame outside the sheet).
+    std::span<const cdx::KeyedSpan> KeyedSpans(int frame) const;
 
 private:
     std::unique_ptr<CDXSurface> picture_;
@@ -47,6 +53,8 @@ private:
     bool hasKey_ = false;
     uint32_t key_ = 0;
     std::string loadError_;
+    // One span per row of every frame, frame by frame, found when the key is set.
+    std::vector<cdx::KeyedSpan> keyedSpans_;
 };
 
 class CDXSprite {
