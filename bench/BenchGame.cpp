@@ -1,0 +1,143 @@
+#include "BenchGame.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <system_error>
+
+#include "cdx/Platform.h"
+#include "sound/SoundSystem.h"
+
+namespace fs = std::filesystem;
+
+HeadlessGame::HeadlessGame(uint32_t seed)
+{
+    std::error_code ec;
+    previousDir_ = fs::current_path(ec);
+    std::string pattern = (fs::temp_directory_path(ec) / "korvald-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        error_ = "cannot make a scratch folder";
+        return;
+    }
+    dir_ = pattern;
+    fs::create_directory_symlink(fs::path(KORVALD_BUILD_DIR) / "art", dir_ / "art", ec);
+    fs::current_path(dir_, ec);
+    if (ec) {
+        error_ = "cannot enter the scratch folder";
+        return;
+    }
+
+    cdx::Config() = {};
+    cdx::Config().mode = cdx::DisplayMode::Headless;
+    sound::Configure(sound::Output::Silent);
+    Application = &application_;
+    form_ = std::make_unique<TForm1>(seed);
+    application_.SetMainForm(form_.get());
+    if (application_.ExitCode != 0) {
+        error_ = "start-up failed (is art/ built?)";
+        return;
+    }
+    form_->BackSurface = form_->Display->BackBuffer();
+    ready_ = true;
+}
+
+HeadlessGame::~HeadlessGame()
+{
+    application_.SetMainForm(nullptr);
+    form_.reset();
+    sound::Shutdown();
+    cdx::ShutdownDisplay();
+    cdx::Config() = {};
+    Application = nullptr;
+    std::error_code ec;
+    if (!previousDir_.empty()) fs::current_path(previousDir_, ec);
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+}
+
+void HeadlessGame::Frame()
+{
+    // The frame loop's steps between its timer restart and its observer.
+    TForm1& form = *form_;
+    form.RunStateRoutine();
+    form.PanelSprite->FrameIndex = 0;
+    form.PanelSprite->PosX = 650;
+    form.PanelSprite->PosY = 0;
+    form.PanelSprite->DrawFrame(form.BackSurface, 0, 0, BltOpaque);
+    form.DrawHud();
+    form.Display->Flip(1, 1, 0);
+    form.AfterStateRoutine();
+    // The cue log grows with every sound call until someone takes it.
+    sound::TakeCues();
+}
+
+namespace {
+
+// Unit steps of the eight directions, as shots and enemies move.
+constexpr int kStepX[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+constexpr int kStepY[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+
+// Centre of the satellite, where every shot's path starts.
+constexpr double kCentreX = 325;
+constexpr double kCentreY = 300;
+constexpr int kPuffSpacing = 5;
+
+std::unique_ptr<TShot> ShotWithTrail(int direction, int distance, int puffs)
+{
+    auto shot = std::make_unique<TShot>(direction);
+    shot->X += kStepX[direction] * distance;
+    shot->Y += kStepY[direction] * distance;
+    shot->Speed = 5.0f;
+    // The frame adds one puff; the ones already there are 1..puffs-1 updates old, oldest
+    // first, further back along the path.
+    for (int age = puffs - 1; age >= 1; --age) {
+        auto puff = std::make_unique<TSmokeTrail>(shot->X - kStepX[direction] * kPuffSpacing * age,
+                                                  shot->Y - kStepY[direction] * kPuffSpacing * age);
+        puff->Step = age / 4;
+        puff->Timer = 4 - age % 4;
+        shot->Trail.push_back(std::move(puff));
+    }
+    return shot;
+}
+
+}  // namespace
+
+void SetUpPlayScene(TForm1& form, const SceneSize& size)
+{
+    FreeListItems(form.Shots);
+    FreeListItems(form.Enemies);
+    FreeListItems(form.Explosions);
+    form.GameState = gsPlaying;
+    form.SatelliteDestroyed = false;
+    form.DamageLevel = 2;
+    form.GunDirection = 3;
+    form.Heat = 90;
+    form.SpawnTimer = 1000;
+    form.StarSpeed = 4;
+    form.Score = 0;
+    form.DisplayedScore = 0;
+    form.RepairBannerOn = size.banner;
+    form.RepairBannerTimer = size.banner ? 1000 : 0;
+
+    // Shots fly out along the eight rays from the satellite, four rings deep.
+    for (int i = 0; i < size.shots; ++i) {
+        const int direction = i % 8;
+        const int distance = 40 + 60 * ((i / 8) % 4);
+        form.Shots.push_back(ShotWithTrail(direction, distance, std::min(size.puffsPerShot, 24)));
+    }
+    // Enemies sit between the rays, far enough from each that no shot touches them, and
+    // outside the satellite.
+    for (int i = 0; i < size.enemies; ++i) {
+        const double angle = std::numbers::pi / 8 + (i % 8) * std::numbers::pi / 4;
+        const double radius = 80 + 50 * ((i / 8) % 5);
+        auto enemy = std::make_unique<TEnemy>(1.0f, i % 8);
+        enemy->X = static_cast<float>(std::lround(kCentreX + radius * std::cos(angle) - 17));
+        enemy->Y = static_cast<float>(std::lround(kCentreY + radius * std::sin(angle) - 17));
+        form.Enemies.push_back(std::move(enemy));
+    }
+    // Explosions in every stage of their animation, over the whole play area.
+    for (int i = 0; i < size.explosions; ++i) {
+        form.Explosions.push_back(
+            std::make_unique<TExplo>(10 + (i % 8) * 75, 20 + ((i / 8) % 5) * 110, 0));
+        form.Explosions.back()->Frame = i % 14;
+    }
+}

@@ -1,0 +1,85 @@
+// The present path: what a flip costs beyond drawing. The window backend keeps a copy of
+// the shown picture, uploads the back buffer into a streaming texture and copies that to
+// the window; on a software renderer each of those is a pass over the pixels.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "BenchGame.h"
+#include "cdx/CDXScreen.h"
+#include "cdx/SdlDisplay.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+// A picture worth showing: the crowded play frame.
+CDXSurface HeavyPicture()
+{
+    CDXSurface picture(kWidth, kHeight);
+    HeadlessGame game;
+    if (!game.Ready()) return picture;
+    SetUpPlayScene(game.Form(), kHeavyScene);
+    game.Frame();
+    std::copy(game.Back().Pixels().begin(), game.Back().Pixels().end(), picture.Pixels().begin());
+    return picture;
+}
+
+enum class Step { Upload, UploadAndCopy };
+
+// SDL's software renderer drawing into a plain surface of `scale` times the picture:
+// the upload alone, or the upload with the clear, the (scaled) copy and the present.
+void BM_SoftwarePresent(benchmark::State& state, Step step, int scale)
+{
+    const CDXSurface picture = HeavyPicture();
+    SDL_Surface* output = SDL_CreateRGBSurfaceWithFormat(0, kWidth * scale, kHeight * scale, 32,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = output ? SDL_CreateSoftwareRenderer(output) : nullptr;
+    SDL_Texture* texture = renderer
+                               ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                   SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
+                               : nullptr;
+    if (texture == nullptr) {
+        state.SkipWithError(SDL_GetError());
+    } else {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        for (auto _ : state) {
+            SDL_UpdateTexture(texture, nullptr, picture.Pixels().data(), kWidth * 4);
+            if (step == Step::UploadAndCopy) {
+                SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+                SDL_RenderClear(renderer);
+                SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+                SDL_RenderPresent(renderer);
+            }
+            benchmark::ClobberMemory();
+        }
+    }
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (output) SDL_FreeSurface(output);
+}
+BENCHMARK_CAPTURE(BM_SoftwarePresent, upload, Step::Upload, 1);
+BENCHMARK_CAPTURE(BM_SoftwarePresent, upload_copy, Step::UploadAndCopy, 1);
+BENCHMARK_CAPTURE(BM_SoftwarePresent, upload_copy_2x, Step::UploadAndCopy, 2);
+
+// The real flip of a window, as the game makes it, on whatever display SDL reaches (run
+// under xvfb-run on a machine without one). Real time counts: a flip may wait.
+void BM_WindowFlip(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        return state.SkipWithError("no display (run under xvfb-run)");
+    }
+    const CDXSurface picture = HeavyPicture();
+    const std::string error = cdx::OpenWindow(cdx::DisplayMode::Window, kWidth, kHeight);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(SDL_GetRenderer(cdx::ActiveWindow()), &info);
+    state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + "/" + (info.name ? info.name : "?"));
+    for (auto _ : state) cdx::PresentPicture(picture);
+    cdx::ShutdownDisplay();
+}
+BENCHMARK(BM_WindowFlip)->UseRealTime();
+
+}  // namespace
