@@ -58,12 +58,34 @@ bool RealDisplay()
 
 bool MakeTexture(WindowState& s)
 {
-    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+    // 0x00RRGGBB is SDL's RGB888 (top byte unused), the layout of most window surfaces,
+    // so a software renderer copies rows instead of converting every pixel.
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                   s.width, s.height);
     if (s.texture == nullptr) return false;
     // Our pixels carry no alpha (the top byte is 0): draw them as they are.
     SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
     return true;
+}
+
+// Whether a GL renderer draws on the CPU (Mesa's llvmpipe and kin, as under Xvfb or in a
+// virtual machine). Showing one picture that way costs a fifth of a core at 50 frames a
+// second; SDL's own software renderer copies it into the window for far less.
+bool RastersOnCpu(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;  // opengl, opengles2
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (name == nullptr) return false;
+    const std::string text = reinterpret_cast<const char*>(name);
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (text.find(cpu) != std::string::npos) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -106,6 +128,13 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
 
     s.renderer =
         SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (s.renderer != nullptr && RastersOnCpu(s.renderer)) {
+        SDL_DestroyRenderer(s.renderer);
+        s.renderer = nullptr;
+        // The window's own framebuffer, not a GL texture behind it (the environment's
+        // SDL_FRAMEBUFFER_ACCELERATION still wins).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (s.renderer == nullptr) {
         s.renderer =
             SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
