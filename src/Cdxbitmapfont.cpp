@@ -167,11 +167,19 @@ void CDXBitmapFont::DrawText(CDXSurface* target, int x, int y, int span, std::st
 {
     if (Sheet == nullptr || target == nullptr) return;
 
-    // Each half is truncated on its own.
-    const int32_t shift = span / 2 - TextWidth(text) / 2;
-    int32_t pen = x;
+    // Each character is looked up once, for the width (as TextWidth sums it) and the draw.
+    std::vector<GlyphLookup> glyphs;
+    glyphs.reserve(text.size());
+    int32_t width = 0;
     for (const char c : text) {
-        const GlyphLookup glyph = FindGlyph(static_cast<uint8_t>(c));
+        glyphs.push_back(FindGlyph(static_cast<uint8_t>(c)));
+        width = WrappingAdd(width, WrappingAdd(glyphs.back().Advance, LetterSpacing));
+    }
+
+    // Each half is truncated on its own.
+    const int32_t shift = span / 2 - width / 2;
+    int32_t pen = x;
+    for (const GlyphLookup& glyph : glyphs) {
         Sheet->FrameIndex = glyph.Frame;
         Sheet->PosX = WrappingAdd(pen, shift);
         Sheet->PosY = y;
