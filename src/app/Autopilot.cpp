@@ -58,7 +58,9 @@ double Evaluate(pilot::World world, Plan plan, const PilotTuning& tuning)
         const pilot::FrameEvents events = world.Step(frame, keys.Pop());
         value += events.kills * (tuning.killValue - tuning.lateKillCost * frame);
         value -= events.crashes * tuning.crashCost;
-        if (events.fired) value -= tuning.shotCost;
+        if (events.fired) {
+            value -= tuning.shotCost + tuning.hotShotCost * world.gun.heat / 120.0;
+        }
         if (keys.Empty() && plan.shots == 0 && world.Quiet()) break;
     }
     return value;
@@ -121,8 +123,15 @@ bool Autopilot::PlayKey(const TForm1& form)
         plan_ = {};
         return false;
     }
+    // The model foresees everything but new enemies: a plan stands until one comes, until
+    // its shots are fired, or for a few frames at most.
+    const bool newEnemy = form.SpawnTimer != expectedSpawnTimer_;
+    expectedSpawnTimer_ = form.SpawnTimer - 1;
     if (queue_.Empty()) {
-        plan_ = ChoosePlan(form);
+        if (newEnemy || plan_.shots == 0 || ++sincePlan_ >= tuning_.replanEvery) {
+            plan_ = ChoosePlan(form);
+            sincePlan_ = 0;
+        }
         const pilot::Gun gun{form.GunDirection, form.GunCounterClockwise, form.HoldCounter,
                              form.Heat, lastPolledDown_};
         queue_ = Expand(NextAction(plan_, gun), gun);
@@ -133,7 +142,7 @@ bool Autopilot::PlayKey(const TForm1& form)
 Autopilot::Plan Autopilot::ChoosePlan(const TForm1& form) const
 {
     pilot::World world = pilot::World::Snapshot(form, lastPolledDown_);
-    world.expectSpawn = tuning_.expectSpawns;
+    world.spawnGenerations = tuning_.spawnGenerations;
 
     // Doing nothing first, then the plan under way: a new plan must do strictly better.
     Plan best{};

@@ -12,13 +12,15 @@ class TForm1;
 
 // How the pilot weighs what a plan brings. The defaults are the pilot's own settings.
 struct PilotTuning {
-    int32_t horizon = 100;     // frames a plan is looked ahead
-    double killValue = 100;    // an enemy shot down...
-    double lateKillCost = 1;   // ...less this for every frame it comes later
-    double crashCost = 3000;   // an enemy that reaches the satellite
-    double shotCost = 10;      // the heat and time a shot takes
-    bool expectSpawns = true;  // weigh where the next enemy may come from
-    int32_t titleWait = 75;    // frames the title shows before the pilot starts a game
+    int32_t horizon = 100;         // frames a plan is looked ahead
+    double killValue = 150;        // an enemy shot down...
+    double lateKillCost = 0.5;     // ...less this for every frame it comes later
+    double crashCost = 3000;       // an enemy that reaches the satellite
+    double shotCost = 1;           // the heat and time a shot takes...
+    double hotShotCost = 30;       // ...and this more for a shot that fills the gauge
+    int32_t spawnGenerations = 2;  // how far to weigh where the next enemies may come from
+    int32_t replanEvery = 8;       // frames a plan stands when nothing unforeseen happens
+    int32_t titleWait = 75;        // frames the title shows before the pilot starts a game
 };
 
 class Autopilot : public cdx::KeySource {
@@ -58,4 +60,6 @@ private:
     int32_t titleFrames_ = 0;
     KeyQueue queue_;
     Plan plan_;
+    int32_t sincePlan_ = 0;
+    int32_t expectedSpawnTimer_ = 0;
 };

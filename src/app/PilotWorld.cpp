@@ -71,7 +71,7 @@ World World::Snapshot(const TForm1& form, bool keyWasDown)
     for (const auto& enemy : form.Enemies) {
         if (enemy->Done) continue;
         world.enemies[enemy->Direction & 7].Add(
-            {enemy->X, enemy->Y, enemy->Speed, enemy->Direction, 1, true});
+            {enemy->X, enemy->Y, enemy->Speed, enemy->Direction, 1, true, 0});
     }
     for (const auto& shot : form.Shots) {
         if (shot->Done) continue;
@@ -109,7 +109,7 @@ FrameEvents World::Step(int32_t frame, bool spaceDown)
 
 bool World::Quiet() const
 {
-    if (expectSpawn && !spawnAdded_ && !destroyed) return false;
+    if (spawnGenerations > 0 && !spawnAdded_ && !destroyed) return false;
     for (const auto& line : enemies) {
         for (const Enemy& enemy : line) {
             if (enemy.alive) return false;
@@ -162,6 +162,7 @@ void World::ShotsPass(int32_t frame, FrameEvents& events)
                       static_cast<int32_t>(enemy.y + 2), 30, 30)) {
                 enemy.alive = false;
                 events.kills += enemy.weight;
+                if (!enemy.Real()) shotPossible_.Add(enemy);
                 // Only one of the possible enemies will come, so none of them stops a shot.
                 if (enemy.Real() && !shot.spent) stop(shot);
             }
@@ -212,13 +213,27 @@ void World::EnemiesPass(FrameEvents& events, bool& listEmpty)
 void World::Spawner(bool listEmpty)
 {
     spawnTimer -= 1;
-    if (!expectSpawn || spawnAdded_ || destroyed) return;
-    if (spawnTimer > 0 && !listEmpty) return;
+    if (destroyed || spawnGenerations == 0) return;
+    if (!spawnAdded_ && (spawnTimer <= 0 || listEmpty)) {
+        spawnAdded_ = true;
+        AddPossibleEnemies(lastEnemyDirection, 1.0f, 1);
+    }
+    // A possible enemy shot down while no real one is left brings the next at once.
+    for (const Enemy& shot : shotPossible_) {
+        if (listEmpty && shot.generation < spawnGenerations) {
+            AddPossibleEnemies(shot.direction, shot.weight, shot.generation + 1);
+        }
+    }
+    shotPossible_.Clear();
+}
+
+void World::AddPossibleEnemies(int32_t except, float weight, int32_t generation)
+{
     // Any direction but the last one's, all equally likely.
-    spawnAdded_ = true;
     for (int32_t d = 0; d < 8; ++d) {
-        if (d == lastEnemyDirection) continue;
-        enemies[d].Add({EnemyStartX[d], EnemyStartY[d], enemySpeed, d, 1.0f / 7.0f, true});
+        if (d == except) continue;
+        enemies[d].Add(
+            {EnemyStartX[d], EnemyStartY[d], enemySpeed, d, weight / 7.0f, true, generation});
     }
 }
 

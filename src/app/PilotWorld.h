@@ -26,8 +26,11 @@ struct Enemy {
     // 1 for an enemy in flight; for one the spawner may bring, its chance.
     float weight = 1;
     bool alive = true;
+    // 0 for an enemy in flight; 1 for one the spawner may bring next, 2 for one it may
+    // bring after that one is shot down, and so on.
+    int32_t generation = 0;
 
-    bool Real() const { return weight >= 1; }
+    bool Real() const { return generation == 0; }
 };
 
 // Before any puff is left.
@@ -57,6 +60,7 @@ public:
         for (int i = index + 1; i < count_; ++i) items_[i - 1] = items_[i];
         --count_;
     }
+    void Clear() { count_ = 0; }
     int Size() const { return count_; }
     T& operator[](int index) { return items_[index]; }
     const T& operator[](int index) const { return items_[index]; }
@@ -88,8 +92,9 @@ struct World {
     int32_t damageLevel = 1;
     float enemySpeed = 1;
     bool destroyed = false;
-    // Add the enemies the spawner may bring next (once), each with its chance.
-    bool expectSpawn = false;
+    // How many generations of the enemies the spawner may bring to add, each with its
+    // chance: the next one, the one after it is shot down, ...
+    int32_t spawnGenerations = 0;
 
     // The play area as it stands before the frame about to run, which is model frame 0;
     // `keyWasDown` is SPACE as the game's last poll saw it.
@@ -107,8 +112,11 @@ private:
     void ShotsPass(int32_t frame, FrameEvents& events);
     void EnemiesPass(FrameEvents& events, bool& listEmpty);
     void Spawner(bool listEmpty);
+    void AddPossibleEnemies(int32_t except, float weight, int32_t generation);
 
     bool spawnAdded_ = false;
+    // Possible enemies shot down this frame, each making way for the one after it.
+    SmallList<Enemy, 8> shotPossible_;
 };
 
 // The gun direction that faces an enemy travelling in `direction`.

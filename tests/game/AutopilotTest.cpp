@@ -329,3 +329,41 @@ TEST_F(AutopilotModel, ForeseesThePlayFrameExactly)
     EXPECT_GT(crashes, 0) << "and let something through";
     EXPECT_GT(snapshots, 0) << "and leave spent shots behind";
 }
+
+TEST(AutopilotNextEnemies, WithNoEnemyLeftTheModelWeighsWhereTheyMayComeFrom)
+{
+    pilot::World world;
+    world.lastEnemyDirection = 3;
+    world.spawnTimer = 500;
+    world.spawnGenerations = 2;
+    // A shot stopped just past the right edge, where enemies from the right come in.
+    world.shots.Add({654, 283, 4, 10.0f, true, 0, 100});
+
+    world.Step(0, false);
+    std::vector<int32_t> directions;
+    for (int32_t d = 0; d < 8; ++d) {
+        for (const pilot::Enemy& e : world.enemies[d]) {
+            directions.push_back(d);
+            EXPECT_FLOAT_EQ(e.weight, 1.0f / 7);
+            EXPECT_EQ(e.generation, 1);
+            EXPECT_EQ(e.x, EnemyStartX[d]);
+            EXPECT_EQ(e.y, EnemyStartY[d]);
+        }
+    }
+    EXPECT_EQ(directions, (std::vector<int32_t>{0, 1, 2, 4, 5, 6, 7})) << "never the last one's";
+
+    // The one from the right meets the stopped shot at once and makes way for the next.
+    const pilot::FrameEvents events = world.Step(1, false);
+    EXPECT_FLOAT_EQ(events.kills, 1.0f / 7);
+    int after = 0;
+    for (int32_t d = 0; d < 8; ++d) {
+        for (const pilot::Enemy& e : world.enemies[d]) {
+            if (e.generation != 2) continue;
+            ++after;
+            EXPECT_NE(d, 0);
+            EXPECT_FLOAT_EQ(e.weight, 1.0f / 49);
+        }
+    }
+    EXPECT_EQ(after, 7);
+    EXPECT_FALSE(world.Quiet());
+}

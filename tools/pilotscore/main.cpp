@@ -35,7 +35,8 @@ over or the frame cap, and prints every score and the median.
   --frames N      frame cap of one game, default 60000
   --jobs N        games played side by side in worker processes, default 1
   --art DIR       the generated art folder, default the build's
-  --tune K=V      try another pilot setting: horizon, kill, late, crash, shot, spawns,
+  --tune K=V      try another pilot setting: horizon, kill, late, crash, shot, hotshot,
+                  spawns,
                   title (see PilotTuning)
 )";
 
@@ -60,23 +61,24 @@ bool ApplyTuning(std::string_view text, PilotTuning& tuning)
     } catch (const std::exception&) {
         return false;
     }
-    if (name == "horizon")
-        tuning.horizon = static_cast<int32_t>(number);
-    else if (name == "kill")
-        tuning.killValue = number;
-    else if (name == "late")
-        tuning.lateKillCost = number;
-    else if (name == "crash")
-        tuning.crashCost = number;
-    else if (name == "shot")
-        tuning.shotCost = number;
-    else if (name == "spawns")
-        tuning.expectSpawns = number != 0;
-    else if (name == "title")
-        tuning.titleWait = static_cast<int32_t>(number);
-    else
-        return false;
-    return true;
+    using Setter = void (*)(PilotTuning&, double);
+    const std::pair<std::string_view, Setter> settings[] = {
+        {"horizon", [](PilotTuning& t, double v) { t.horizon = static_cast<int32_t>(v); }},
+        {"kill", [](PilotTuning& t, double v) { t.killValue = v; }},
+        {"late", [](PilotTuning& t, double v) { t.lateKillCost = v; }},
+        {"crash", [](PilotTuning& t, double v) { t.crashCost = v; }},
+        {"shot", [](PilotTuning& t, double v) { t.shotCost = v; }},
+        {"hotshot", [](PilotTuning& t, double v) { t.hotShotCost = v; }},
+        {"spawns", [](PilotTuning& t, double v) { t.spawnGenerations = static_cast<int32_t>(v); }},
+        {"replan", [](PilotTuning& t, double v) { t.replanEvery = static_cast<int32_t>(v); }},
+        {"title", [](PilotTuning& t, double v) { t.titleWait = static_cast<int32_t>(v); }},
+    };
+    for (const auto& [known, set] : settings) {
+        if (name != known) continue;
+        set(tuning, number);
+        return true;
+    }
+    return false;
 }
 
 // Empty on success, else a one-line reason.
