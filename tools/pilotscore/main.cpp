@@ -226,8 +226,10 @@ int main(int argc, char** argv)
     }
 
     const std::vector<PilotGameResult> results = PlayAll(settings);
-    std::printf("Autopilot, %d headless games, seeds 1..%d, frame cap %lld\n\n", settings.games,
-                settings.games, static_cast<long long>(settings.frameCap));
+    std::printf(
+        "Autopilot: headless games with seeds 1..%d, each to its first game over or "
+        "frame %lld\n\n",
+        settings.games, static_cast<long long>(settings.frameCap));
     std::printf("%6s %9s %9s  %s\n", "seed", "score", "frames", "end");
     std::vector<int32_t> scores;
     bool failed = false;
