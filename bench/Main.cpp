@@ -1,6 +1,7 @@
 // Runs every benchmark, then puts the costs that matter beside the floor they are
 // judged against: one copy of the back buffer, and SDL's own keyed blit.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -31,54 +32,66 @@ constexpr Ratio kRatios[] = {
      "BM_SdlBlitKeyed/rle_keyed_panel"},
 };
 
-// The console table as usual, and the CPU time per iteration of every run kept by name
-// (the lowest of repetitions) for the summary.
+// The console table as usual, and the CPU time per iteration of every benchmark kept by
+// name for the summary: the median when repetitions give one, else the lowest run.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    using ConsoleReporter::ConsoleReporter;
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) {
+            if (run.error_occurred || run.iterations == 0) continue;
+            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") medians_[name] = seconds;
                 continue;
             }
-            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            const std::string name = run.benchmark_name();
-            auto [at, added] = seconds_.try_emplace(name, seconds);
+            auto [at, added] = lowest_.try_emplace(name, seconds);
             if (!added && seconds < at->second) at->second = seconds;
         }
     }
 
     void Finalize() override
     {
+        std::map<std::string, double> costs = lowest_;
+        for (const auto& [name, seconds] : medians_) costs[name] = seconds;
         ConsoleReporter::Finalize();
         auto& out = GetOutputStream();
         out << "\nSummary (CPU time per call; ratios of CPU times measured in this run)\n";
         for (const Ratio& ratio : kRatios) {
-            const auto measured = seconds_.find(ratio.measured);
-            const auto against = seconds_.find(ratio.against);
-            if (measured == seconds_.end() || against == seconds_.end()) continue;
+            const auto measured = costs.find(ratio.measured);
+            const auto against = costs.find(ratio.against);
+            if (measured == costs.end() || against == costs.end()) continue;
             char line[160];
             std::snprintf(line, sizeof line, "  %-32s %9.1f us / %9.1f us = %6.2f\n", ratio.label,
                           measured->second * 1e6, against->second * 1e6,
                           measured->second / against->second);
             out << line;
         }
-        const auto heavy = seconds_.find("BM_PlayFrame/heavy");
-        const auto upload = seconds_.find("BM_SoftwarePresent/upload_copy");
-        if (heavy != seconds_.end()) {
-            const double total = heavy->second + (upload != seconds_.end() ? upload->second : 0.0);
+        // The window's own flip where a display was there, else SDL's software renderer
+        // drawing into a plain surface.
+        const auto heavy = costs.find("BM_PlayFrame/heavy");
+        auto present = costs.find("BM_WindowFlip/real_time");
+        const char* how = "the window's flip";
+        if (present == costs.end()) {
+            present = costs.find("BM_SoftwarePresent/upload_copy");
+            how = "a software present";
+        }
+        if (heavy != costs.end() && present != costs.end()) {
             char line[160];
             std::snprintf(line, sizeof line,
-                          "  heavy play frame with a software present: %.1f us (goal: under "
-                          "1000 us)\n",
-                          total * 1e6);
+                          "  heavy play frame with %s: %.1f us (goal: under 1000 us)\n", how,
+                          (heavy->second + present->second) * 1e6);
             out << line;
         }
     }
 
 private:
-    std::map<std::string, double> seconds_;
+    std::map<std::string, double> lowest_;
+    std::map<std::string, double> medians_;
 };
 
 }  // namespace
@@ -87,7 +100,9 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
+    // Colour only on a terminal.
+    SummaryReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Defaults
+                                                    : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
