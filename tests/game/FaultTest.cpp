@@ -443,7 +443,10 @@ TEST(Faults, NoAudioDeviceRunsSilent)
                     "-screen 0 1024x768x24"});
         ExpectNoCrash(run);
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_EQ(CountLines(dir.Read("trace.jsonl"), "\"frame\""), 121) << run.output;
+        // On the real clock frame 120 runs after the close only if its 20 ms are up by
+        // then; either way the game ran to the close.
+        const int lines = CountLines(dir.Read("trace.jsonl"), "\"frame\"");
+        EXPECT_TRUE(lines == 120 || lines == 121) << lines << "\n" << run.output;
         EXPECT_EQ(dir.Read("Korvald.ini"), kOldSettings);
     }
 }
