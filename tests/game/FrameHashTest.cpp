@@ -58,6 +58,10 @@ const PinnedFrame kPinnedFrames[] = {
     {3450, "the title again", 3, "151408917d93d8e8"},
 };
 
+constexpr const char* kIfMeant =
+    "; if the art or the drawing was changed on purpose, look at the frames (--shot) and pin "
+    "the new hashes";
+
 // Every frame of the game at once: a hash of all the frame hashes in order.
 constexpr const char* kAllFramesDigest = "e0abe28d33255528";
 
@@ -128,14 +132,14 @@ TEST_F(FixedGame, PinnedFramesKeepTheirPictures)
     ASSERT_EQ(run_->frames.size(), static_cast<size_t>(kLastFrame + 1));
     for (const PinnedFrame& pin : kPinnedFrames) {
         EXPECT_EQ(run_->Frame(pin.frame)["Hash"].String(), pin.hash)
-            << "the picture of frame " << pin.frame << " (" << pin.shows << ") changed";
+            << "the picture of frame " << pin.frame << " (" << pin.shows << ") changed" << kIfMeant;
     }
 }
 
 TEST_F(FixedGame, EveryFrameKeepsItsPicture)
 {
     ASSERT_EQ(run_->frames.size(), static_cast<size_t>(kLastFrame + 1));
-    EXPECT_EQ(Digest(*run_), kAllFramesDigest) << "some frame's picture changed";
+    EXPECT_EQ(Digest(*run_), kAllFramesDigest) << "some frame's picture changed" << kIfMeant;
 }
 
 // --- Keyed draws against the plain rule --------------------------------------------
