@@ -1,6 +1,47 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test. Then the reliability passes:
+# the tests again under the address and undefined-behaviour sanitizers, a soak of the
+# whole game under them, and a short run of every fuzz target. Any failure fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-KORVALD_EXTRA_PACKAGES="xvfb xauth" bash scripts/setup.sh
+KORVALD_EXTRA_PACKAGES="xvfb xauth clang-14 libclang-rt-14-dev" bash scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# Sizes of the reliability passes, measured to keep the whole script well under an hour
+# on two cores; raise them for a longer look.
+soak_frames="${KORVALD_SOAK_FRAMES:-150000}"
+fuzz_seconds="${KORVALD_FUZZ_SECONDS:-25}"
+
+stage() { printf '\n==== %s\n' "$*"; }
+
+stage "sanitizer build"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALD_SANITIZE=ON \
+    -DKORVALD_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$(nproc)"
+
+stage "tests under the sanitizers"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
+# A game in a window leaks at exit inside the system's libraries (the session bus SDL
+# opens), where the leak's stack cannot be told apart from ours: those runs check every
+# memory error but not leaks. Every other run checks leaks too. The window tests run on
+# the real clock, which the sanitizers slow down: they run one at a time, and one that
+# misses its timing gets another try (each passed as it is in the plain run above).
+window_tests='^(WindowTest|LiveWindowTest|VsyncTest)\.|^Faults\.NoAudioDevice'
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E "$window_tests"
+ASAN_OPTIONS="detect_leaks=0" ctest --test-dir build-asan --output-on-failure \
+    --repeat until-pass:3 -R "$window_tests"
+
+stage "soak under the sanitizers: $soak_frames frames"
+# A small quarantine, so that the memory check sees the game's memory and not the
+# sanitizer's store of freed blocks filling up.
+ASAN_OPTIONS="quarantine_size_mb=16" build-asan/tools/soak/soak --frames "$soak_frames" \
+    --stretch 25000 --sample-every 10000
+
+stage "fuzz build (clang)"
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DKORVALD_FUZZ=ON -DKORVALD_TESTS=OFF -DKORVALD_BENCH=OFF >/dev/null
+cmake --build build-fuzz --target fuzzers -j"$(nproc)"
+
+stage "fuzz: ${fuzz_seconds}s a target"
+bash fuzz/run.sh build-fuzz "$fuzz_seconds"
