@@ -34,6 +34,7 @@ struct SoakOptions {
     int64_t warmup = -1;  // half the frames unless given
     int64_t rssToleranceMb = 16;
     std::string art = KORVALD_ART_DIR;
+    bool help = false;
 };
 
 template <class T>
@@ -44,11 +45,29 @@ bool ParseNumber(const std::string& text, T& value)
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
+constexpr const char* kUsage = R"(Usage: soak [OPTION]...
+Runs the whole game headless for many frames, checking its invariants after every frame
+and its resident memory as it goes; exits non-zero on any violation.
+
+  --frames N            frames to run (200000)
+  --seed N              seed of the random input and of the first game (1)
+  --input KIND          random, pilot or mixed: turns of each (mixed)
+  --stretch N           frames a turn of mixed input lasts (20000)
+  --sample-every N      frames between memory samples (100000)
+  --warmup N            memory must stay flat from this frame on (half the frames)
+  --rss-tolerance-mb N  how far it may rise above the first sample after warm-up (16)
+  --art DIR             the generated art folder (the build's)
+)";
+
 bool Parse(int argc, char** argv, SoakOptions& o, std::string& error)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
+        if (name == "--help") {
+            o.help = true;
+            return true;
+        }
         if (i + 1 >= args.size()) {
             error = "option " + name + " needs a value (or is unknown)";
             return false;
@@ -158,6 +177,10 @@ int main(int argc, char** argv)
     if (!Parse(argc, argv, options, error)) {
         std::fprintf(stderr, "soak: %s\n", error.c_str());
         return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     if (!fs::is_directory(options.art)) {
         std::fprintf(stderr, "soak: no art folder at %s (--art DIR)\n", options.art.c_str());
