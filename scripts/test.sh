@@ -4,7 +4,7 @@
 # whole game under them, and a short run of every fuzz target. Any failure fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-KORVALD_EXTRA_PACKAGES="xvfb xauth clang-14 libclang-rt-14-dev" bash scripts/setup.sh
+KORVALD_EXTRA_PACKAGES="xvfb xauth xdotool clang-14 libclang-rt-14-dev" bash scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # Sizes of the reliability passes, measured to keep the whole script well under an hour
