@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     fixture.picture.Write({data, size});
-    const FrameSize frame = kFrameSizes[size % kFrameSizes.size()];
+    // The file header's first reserved byte, which the reader ignores, picks the size.
+    const FrameSize frame = kFrameSizes[size > 6 ? data[6] % kFrameSizes.size() : 0];
     CDXSprite sprite;
     const int result =
         sprite.LoadSheet(&fixture.screen, fixture.picture.Path(), frame.width, frame.height);

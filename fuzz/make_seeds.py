@@ -69,7 +69,12 @@ def options():
         put("fuzz_options", name, "\0".join(args))
 
 
-def bmp(width, height, bits, pixel, top_down=False, palette=None, masks=None):
+# The frame sizes the sheet target picks from with the file header's first reserved
+# byte, which the reader ignores.
+FRAME_80, FRAME_34, FRAME_64, FRAME_40, FRAME_9X11, FRAME_1 = 0, 1, 2, 3, 6, 8
+
+
+def bmp(width, height, bits, pixel, top_down=False, palette=None, masks=None, frame=0):
     row_bytes = (width * bits + 7) // 8
     stride = (row_bytes + 3) & ~3
     rows = []
@@ -90,20 +95,28 @@ def bmp(width, height, bits, pixel, top_down=False, palette=None, masks=None):
     info = struct.pack("<IiiHHIIiiII", 40, width, -height if top_down else height, 1, bits,
                        compression, len(data), 2835, 2835,
                        len(palette) if palette is not None else 0, 0)
-    return b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + info + extra + data
+    return b"BM" + struct.pack("<IHHI", offset + len(data), frame, 0, offset) + info + extra + data
 
 
 def bmp_sheet():
     rgb = lambda x, y: bytes([(x * 40) & 255, (y * 30) & 255, ((x ^ y) * 20) & 255])
-    put("fuzz_bmp_sheet", "rgb24_2x2_frames", bmp(18, 22, 24, rgb))
-    put("fuzz_bmp_sheet", "rgb24_top_down", bmp(9, 11, 24, rgb, top_down=True))
+    put("fuzz_bmp_sheet", "rgb24_2x2_frames", bmp(18, 22, 24, rgb, frame=FRAME_9X11))
+    put("fuzz_bmp_sheet", "rgb24_top_down", bmp(9, 11, 24, rgb, top_down=True, frame=FRAME_9X11))
     put("fuzz_bmp_sheet", "palette8", bmp(34, 34, 8, lambda x, y: bytes([(x + y) % 4]),
-                                          palette=[0xFF00FF, 0x102030, 0x405060, 0xFFFFFF]))
-    put("fuzz_bmp_sheet", "rgb32", bmp(40, 40, 32, lambda x, y: rgb(x, y) + b"\xff"))
+                                          palette=[0xFF00FF, 0x102030, 0x405060, 0xFFFFFF],
+                                          frame=FRAME_34))
+    put("fuzz_bmp_sheet", "rgb32",
+        bmp(40, 40, 32, lambda x, y: rgb(x, y) + b"\xff", frame=FRAME_40))
     put("fuzz_bmp_sheet", "bitfields565_in32",
         bmp(10, 12, 32, lambda x, y: struct.pack("<I", (x * 2047 + y) & 0xFFFF),
-            masks=(0xF800, 0x07E0, 0x001F)))
-    put("fuzz_bmp_sheet", "one_pixel", bmp(1, 1, 24, rgb))
+            masks=(0xF800, 0x07E0, 0x001F), frame=FRAME_1))
+    put("fuzz_bmp_sheet", "one_pixel", bmp(1, 1, 24, rgb, frame=FRAME_1))
+    # Big enough for the larger frame sizes of the game's sheets.
+    put("fuzz_bmp_sheet", "palette8_80x80",
+        bmp(80, 80, 8, lambda x, y: bytes([(x // 10 + y // 10) % 3]),
+            palette=[0x000000, 0xFF8800, 0x3366FF], frame=FRAME_80))
+    put("fuzz_bmp_sheet", "rgb24_64x64_top_down",
+        bmp(64, 64, 24, rgb, top_down=True, frame=FRAME_64))
 
 
 def wav(channels, rate, bits, frames, extra_chunks=b"", extensible=False):

@@ -18,9 +18,12 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/korvald-fuzz.XXXXXX")"
 failed=()
 for target in "${targets[@]}"; do
     mkdir -p "$scratch/$target/new" "$scratch/$target/artifacts"
+    # Pictures and samples big enough to hold several frames of each sheet size.
+    max_len=4096
+    case "$target" in fuzz_bmp_sheet | fuzz_wav) max_len=65536 ;; esac
     echo "== $target: ${seconds}s"
-    if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$scratch/$target/artifacts/" \
+    if "$build/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$scratch/$target/artifacts/" \
         "$scratch/$target/new" "$here/corpus/$target" >"$scratch/$target/log" 2>&1; then
         grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)" \
             "$scratch/$target/log" || true
