@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "uMainform.h"
+#include "game/uMainform.h"
 
 // Runs the game from a fresh scratch folder that links to the build's art/.
 class HeadlessGame {

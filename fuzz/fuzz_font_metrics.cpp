@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "Cdxbitmapfont.h"
+#include "game/Cdxbitmapfont.h"
 #include "FuzzSupport.h"
 #include "cdx/CDXScreen.h"
 #include "cdx/CDXSurface.h"

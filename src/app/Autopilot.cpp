@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "app/PilotWorld.h"
-#include "uMainform.h"
+#include "game/uMainform.h"
 
 namespace {
 

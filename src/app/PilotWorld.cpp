@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "uMainform.h"
+#include "game/uMainform.h"
 
 namespace pilot {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameObserver.h"
+#include "game/FrameObserver.h"
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
@@ -17,7 +17,7 @@
 #include "app/Trace.h"
 #include "cdx/Platform.h"
 #include "sound/SoundSystem.h"
-#include "uMainform.h"
+#include "game/uMainform.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "uMainform.h"
+#include "game/uMainform.h"
 
 uint64_t HashPixels(std::span<const uint32_t> pixels)
 {

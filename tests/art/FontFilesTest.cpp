@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "ArtFixtures.h"
-#include "Cdxbitmapfont.h"
+#include "game/Cdxbitmapfont.h"
 #include "cdx/CDXSprite.h"
 
 namespace art_test {

@@ -9,7 +9,7 @@
 #include "cdx/Platform.h"
 #include "sound/SoundSystem.h"
 #include "support/GameRun.h"
-#include "uMainform.h"
+#include "game/uMainform.h"
 
 class FormFixture : public ::testing::Test {
 protected:

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Common.h"
-#include "Random.h"
+#include "game/Common.h"
+#include "game/Random.h"
 #include "cdx/CDXSprite.h"
 #include "objects/Fixtures.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Common.h"
+#include "game/Common.h"
 #include "cdx/CDXSprite.h"
 #include "objects/Fixtures.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Cdxbitmapfont.h"
+#include "game/Cdxbitmapfont.h"
 #include "cdx/CDXSprite.h"
 #include "objects/Fixtures.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Random.h"
+#include "game/Random.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "FrameObserver.h"
+#include "game/FrameObserver.h"
 #include "cdx/Platform.h"
 #include "sound/SoundSystem.h"
-#include "uMainform.h"
+#include "game/uMainform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameObserver.h"
+#include "game/FrameObserver.h"
 #include "Memory.h"
 #include "SoakKeys.h"
 

@@ -1,6 +1,6 @@
 #include "SoakKeys.h"
 
-#include "uMainform.h"
+#include "game/uMainform.h"
 
 #if __has_include("app/Autopilot.h")
 #include "app/Autopilot.h"

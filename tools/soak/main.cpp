@@ -19,7 +19,7 @@
 #include "SoakKeys.h"
 #include "cdx/Platform.h"
 #include "sound/SoundSystem.h"
-#include "uMainform.h"
+#include "game/uMainform.h"
 
 namespace fs = std::filesystem;
 
