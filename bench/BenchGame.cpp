@@ -56,25 +56,12 @@ HeadlessGame::~HeadlessGame()
 
 void HeadlessGame::Frame()
 {
-    // The frame loop's steps between its timer restart and its observer.
-    TForm1& form = *form_;
-    form.RunStateRoutine();
-    form.PanelSprite->FrameIndex = 0;
-    form.PanelSprite->PosX = 650;
-    form.PanelSprite->PosY = 0;
-    form.PanelSprite->DrawFrame(form.BackSurface, 0, 0, BltOpaque);
-    form.DrawHud();
-    form.Display->Flip(1, 1, 0);
-    form.AfterStateRoutine();
+    form_->StepFrame();
     // The cue log grows with every sound call until someone takes it.
     sound::TakeCues();
 }
 
 namespace {
-
-// Unit steps of the eight directions, as shots and enemies move.
-constexpr int kStepX[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-constexpr int kStepY[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 
 // Centre of the satellite, where every shot's path starts.
 constexpr double kCentreX = 325;

@@ -2,63 +2,18 @@
 
 #include <algorithm>
 
+#include "game/GameRules.h"
 #include "game/uMainform.h"
 
 namespace pilot {
 
 namespace {
 
-constexpr int32_t kShotHeat = 10;
-constexpr int32_t kMaxHeat = 120;
-constexpr int32_t kHoldsPerReversal = 15;
-// A puff lives 24 updates; its shot still hits in the frame that clears it away.
-constexpr int32_t kPuffLife = 24;
-
-bool InBox(int32_t px, int32_t py, int32_t left, int32_t top, int32_t width, int32_t height)
-{
-    return left <= px && px < left + width && top <= py && py < top + height;
-}
-
-bool InSatellite(int32_t px, int32_t py) { return InBox(px, py, 285, 260, 80, 80); }
-
-// Shot coordinates move in double and are cut back to whole pixels.
-int32_t ShotStep(int32_t coordinate, float speed, int sign)
-{
-    return static_cast<int32_t>(static_cast<double>(coordinate) +
-                                sign * static_cast<double>(speed));
-}
-
-// Signs of a heading's movement along x and y.
-constexpr int kStepX[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-constexpr int kStepY[8] = {0, -1, -1, -1, 0, 1, 1, 1};
-
-void MoveShot(Shot& shot)
-{
-    const int d = shot.direction;
-    if (kStepX[d] != 0) shot.x = ShotStep(shot.x, shot.speed, kStepX[d]);
-    if (kStepY[d] != 0) shot.y = ShotStep(shot.y, shot.speed, kStepY[d]);
-}
-
-void MoveEnemy(Enemy& enemy)
-{
-    const int d = enemy.direction;
-    if (kStepX[d] < 0) enemy.x = enemy.x - enemy.speed;
-    if (kStepX[d] > 0) enemy.x = enemy.x + enemy.speed;
-    if (kStepY[d] < 0) enemy.y = enemy.y - enemy.speed;
-    if (kStepY[d] > 0) enemy.y = enemy.y + enemy.speed;
-}
-
-bool Crashes(const Enemy& enemy)
-{
-    return InSatellite(static_cast<int32_t>(enemy.x + 10), static_cast<int32_t>(enemy.y + 10)) ||
-           InSatellite(static_cast<int32_t>(enemy.x + 24), static_cast<int32_t>(enemy.y + 24));
-}
-
 // Updates a puff of stage `step` with `timer` left still takes before it ends.
 int32_t PuffUpdatesLeft(const TSmokeTrail& puff)
 {
     if (puff.Done) return 0;
-    return puff.Timer + 4 * (5 - puff.Step);
+    return puff.Timer + kPuffStageUpdates * (kPuffLastStage - puff.Step);
 }
 
 }  // namespace
@@ -97,7 +52,7 @@ FrameEvents World::Step(int32_t frame, bool spaceDown)
     if (frame > 0) {
         // The frame loop's ramp, as it runs before every later frame.
         frameCounter += 1;
-        if (frameCounter % 500 == 0) enemySpeed += 0.25f;
+        if (frameCounter % kSpeedUpEvery == 0) enemySpeed += kSpeedUpStep;
     }
     GunControl(spaceDown, events);
     ShotsPass(frame, events);
@@ -143,6 +98,7 @@ void World::GunControl(bool spaceDown, FrameEvents& events)
 
 void World::ShotsPass(int32_t frame, FrameEvents& events)
 {
+    // A stopped shot still hits until the frame that clears its newest puff away.
     auto stop = [frame](Shot& shot) {
         shot.spent = true;
         shot.lastTest = std::max(frame, shot.lastPuff + kPuffLife);
@@ -154,12 +110,9 @@ void World::ShotsPass(int32_t frame, FrameEvents& events)
             continue;
         }
         // Away from the satellite a shot only ever meets enemies flying at it head on.
-        const int32_t hitX = shot.x + 16;
-        const int32_t hitY = shot.y + 16;
         for (Enemy& enemy : enemies[Facing(shot.direction)]) {
             if (!enemy.alive) continue;
-            if (InBox(hitX, hitY, static_cast<int32_t>(enemy.x + 2),
-                      static_cast<int32_t>(enemy.y + 2), 30, 30)) {
+            if (ShotHitsEnemy(shot.x, shot.y, enemy.x, enemy.y)) {
                 enemy.alive = false;
                 events.kills += enemy.weight;
                 if (!enemy.Real()) shotPossible_.Add(enemy);
@@ -168,11 +121,9 @@ void World::ShotsPass(int32_t frame, FrameEvents& events)
             }
         }
         if (shot.spent) continue;
-        MoveShot(shot);
-        if (shot.speed < 10.0f) {
-            shot.speed = static_cast<float>(static_cast<double>(shot.speed) + 0.3);
-        }
-        if (shot.x < -34 || shot.y < -34 || shot.x > 650 || shot.y > 600) {
+        MoveShot(shot.x, shot.y, shot.direction, shot.speed);
+        shot.speed = AcceleratedShot(shot.speed);
+        if (ShotOutside(shot.x, shot.y)) {
             stop(shot);
         } else {
             shot.lastPuff = frame;
@@ -191,7 +142,7 @@ void World::EnemiesPass(FrameEvents& events, bool& listEmpty)
                 continue;
             }
             if (enemy.Real()) listEmpty = false;
-            if (!destroyed && Crashes(enemy)) {
+            if (!destroyed && EnemyCrashes(enemy.x, enemy.y)) {
                 enemy.alive = false;
                 events.crashes += enemy.weight;
                 if (enemy.Real()) {
@@ -202,8 +153,8 @@ void World::EnemiesPass(FrameEvents& events, bool& listEmpty)
                 }
                 continue;
             }
-            MoveEnemy(enemy);
-            if (enemy.x < -100 || enemy.x > 700 || enemy.y < -100 || enemy.y > 700) {
+            MoveEnemy(enemy.x, enemy.y, enemy.direction, enemy.speed);
+            if (EnemyOutside(enemy.x, enemy.y)) {
                 enemy.alive = false;
             }
         }

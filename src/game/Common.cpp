@@ -1,29 +1,9 @@
 #include "Common.h"
 
 #include "Random.h"
-#include "cdx/CDXSprite.h"
+#include "SheetDraw.h"
 
 namespace {
-
-// Shots, puffs, enemies and explosions all draw one frame of their sheet, keyed by the
-// sheet's corner colour, with no scrolling.
-void DrawSheetFrame(CDXSurface* surface, CDXSprite* sheet, int32_t frame, int32_t x, int32_t y)
-{
-    if (surface == nullptr || sheet == nullptr) return;
-    sheet->FrameIndex = frame;
-    sheet->PosX = x;
-    sheet->PosY = y;
-    sheet->DrawFrame(surface, 0, 0, BltTransparent);
-}
-
-// A shot's coordinate moved by its speed: worked in double, truncated toward zero, so
-// positions carry no fraction from one frame to the next.
-int32_t ShotStep(int32_t coordinate, float speed, int sign)
-{
-    const double moved = sign < 0 ? static_cast<double>(coordinate) - static_cast<double>(speed)
-                                  : static_cast<double>(coordinate) + static_cast<double>(speed);
-    return static_cast<int32_t>(moved);
-}
 
 // Walks a list from its last entry to its first: finished items are destroyed and
 // dropped, the others advance one frame. Going backwards means an erase never skips one.
@@ -50,9 +30,9 @@ void TSmokeTrail::Update(CDXSurface* surface, CDXSprite* sheet)
 {
     --Timer;
     if (Timer <= 0) {
-        Timer = 4;
+        Timer = kPuffStageUpdates;
         ++Step;
-        if (Step > 5) Done = true;
+        if (Step > kPuffLastStage) Done = true;
     }
     if (!Done) DrawSheetFrame(surface, sheet, TrailFrames[Step], X, Y);
 }
@@ -68,48 +48,10 @@ TShot::~TShot() { FreeListItems(Trail); }
 
 void TShot::Update(CDXSurface* surface, CDXSprite* sheet)
 {
-    if (!Spent) {
-        switch (Direction) {
-            case 0:
-                X = ShotStep(X, Speed, -1);
-                break;
-            case 1:
-                X = ShotStep(X, Speed, -1);
-                Y = ShotStep(Y, Speed, -1);
-                break;
-            case 2:
-                Y = ShotStep(Y, Speed, -1);
-                break;
-            case 3:
-                Y = ShotStep(Y, Speed, -1);
-                X = ShotStep(X, Speed, +1);
-                break;
-            case 4:
-                X = ShotStep(X, Speed, +1);
-                break;
-            case 5:
-                X = ShotStep(X, Speed, +1);
-                Y = ShotStep(Y, Speed, +1);
-                break;
-            case 6:
-                Y = ShotStep(Y, Speed, +1);
-                break;
-            case 7:
-                Y = ShotStep(Y, Speed, +1);
-                X = ShotStep(X, Speed, -1);
-                break;
-            default:
-                break;
-        }
-    }
+    if (!Spent) MoveShot(X, Y, Direction, Speed);
+    Speed = AcceleratedShot(Speed);
 
-    // Shots keep speeding up even after they stop; the sum is made in double and kept
-    // as float, which settles just above the limit.
-    if (Speed < 10.0f) Speed = static_cast<float>(static_cast<double>(Speed) + 0.3);
-
-    // A frame's width past the left and top edges, the panel's edge on the right, the
-    // screen's bottom edge.
-    if (X < -34 || Y < -34 || X > 650 || Y > 600) {
+    if (ShotOutside(X, Y)) {
         Spent = true;
     } else if (!Spent) {
         Trail.push_back(std::make_unique<TSmokeTrail>(X, Y));
@@ -140,39 +82,7 @@ void TEnemy::Update(CDXSurface* surface, CDXSprite* sheet)
 {
     if (Done) return;
 
-    // Enemies keep fractional positions, in float.
-    switch (Direction) {
-        case 0:
-            X = X - Speed;
-            break;
-        case 1:
-            X = X - Speed;
-            Y = Y - Speed;
-            break;
-        case 2:
-            Y = Y - Speed;
-            break;
-        case 3:
-            Y = Y - Speed;
-            X = X + Speed;
-            break;
-        case 4:
-            X = X + Speed;
-            break;
-        case 5:
-            X = X + Speed;
-            Y = Y + Speed;
-            break;
-        case 6:
-            Y = Y + Speed;
-            break;
-        case 7:
-            Y = Y + Speed;
-            X = X - Speed;
-            break;
-        default:
-            break;
-    }
+    MoveEnemy(X, Y, Direction, Speed);
 
     --Timer;
     if (Timer <= 0) {
@@ -185,7 +95,7 @@ void TEnemy::Update(CDXSurface* surface, CDXSprite* sheet)
                    static_cast<int32_t>(Y));
 
     // Tested after drawing: an enemy is drawn once more in the frame it leaves.
-    if (X < -100 || X > 700 || Y < -100 || Y > 700) Done = true;
+    if (EnemyOutside(X, Y)) Done = true;
 }
 
 // --- Explosions --------------------------------------------------------------------------

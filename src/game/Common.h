@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "GameRules.h"
+
 class CDXSurface;
 class CDXSprite;
 
@@ -26,7 +28,7 @@ public:
     int32_t X;
     int32_t Y;
     int32_t Step = 0;
-    int32_t Timer = 4;
+    int32_t Timer = kPuffStageUpdates;
     bool Done = false;
 };
 
@@ -73,10 +75,6 @@ public:
     int32_t Delay;
 };
 
-// Tables shared with the play frame and the tests.
-inline constexpr int32_t ShotStartX[8] = {278, 278, 308, 338, 338, 338, 308, 278};
-inline constexpr int32_t ShotStartY[8] = {283, 253, 253, 253, 283, 313, 313, 313};
+// Sheet frames of the smoke puffs' stages and of the enemies' kinds (four each).
 inline constexpr int32_t TrailFrames[6] = {16, 17, 18, 19, 20, 21};
 inline constexpr int32_t EnemyFrames[12] = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-inline constexpr float EnemyStartX[8] = {664, 664, 308, -64, -34, -44, 308, 664};
-inline constexpr float EnemyStartY[8] = {283, 634, 634, 634, 283, -64, -64, -104};

@@ -58,6 +58,10 @@ public:
     void ReadHighScore();
     // The frame loop's own steps.
     void RunFrame();
+    // A frame's work between its timer and its observer: state routine, panel and HUD,
+    // flip, score roll-up.
+    void StepFrame();
+    // The panel and the scores on it.
     void DrawHud();
     void AfterStateRoutine();
     // Game states.
@@ -69,6 +73,7 @@ public:
     void GameOverFrame();
     void PlayFrame();
     // Parts of the play frame.
+    void DrawSatellite(int32_t damageFrame, int32_t gunDirection);
     void GunControl();
     void ShotsPass();
     void EnemiesPass();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "FrameObserver.h"
+#include "SheetDraw.h"
 #include "cdx/Platform.h"
 #include "uMainform.h"
 
@@ -43,10 +44,7 @@ void TForm1::FormActivate()
 
     BackSurface = Display->BackBuffer();
     BackSurface->FillSurface(0xFFFFFF);
-    BannerSprite->FrameIndex = 0;
-    BannerSprite->PosX = 166;
-    BannerSprite->PosY = 270;
-    BannerSprite->DrawFrame(BackSurface, 0, 0, BltOpaque);
+    DrawSheetFrame(BackSurface, BannerSprite.get(), 0, 166, 270, BltOpaque);
     Display->Flip(1, 1, 0);
     cdx::SleepMs(2000);
     Display->FadeToBlack(1500);
@@ -68,25 +66,26 @@ void TForm1::FormActivate()
 void TForm1::RunFrame()
 {
     FrameCounter += 1;
-    if (FrameCounter % 500 == 0) EnemySpeed += 0.25f;
+    if (FrameCounter % kSpeedUpEvery == 0) EnemySpeed += kSpeedUpStep;
     if (FrameCounter % 150 == 0 && SpawnUnit > 2) SpawnUnit -= 2;
     FrameTimer->RestartTimer();
     if (Observer) Observer->BeforeFrame(*this);
 
+    StepFrame();
+    if (Observer) Observer->AfterFrame(*this);
+}
+
+void TForm1::StepFrame()
+{
     RunStateRoutine();
-    PanelSprite->FrameIndex = 0;
-    PanelSprite->PosX = 650;
-    PanelSprite->PosY = 0;
-    PanelSprite->DrawFrame(BackSurface, 0, 0, BltOpaque);
     DrawHud();
     Display->Flip(1, 1, 0);
     AfterStateRoutine();
-
-    if (Observer) Observer->AfterFrame(*this);
 }
 
 void TForm1::DrawHud()
 {
+    DrawSheetFrame(BackSurface, PanelSprite.get(), 0, 650, 0, BltOpaque);
     BigFont->DrawText(BackSurface, 650, 20, 150, "HIGH");
     BigFont->DrawText(BackSurface, 650, 60, 150, FormatScore(HighScore));
     BigFont->DrawText(BackSurface, 650, 130, 150, "SCORE");

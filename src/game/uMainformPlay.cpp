@@ -1,22 +1,14 @@
 // The play frame: satellite and gun, the one key, the three object lists, the spawner,
 // the heat gauge, the end of the game and the repair banner.
+#include "GameRules.h"
 #include "Random.h"
+#include "SheetDraw.h"
 #include "sound/Fmod.h"
 #include "uMainform.h"
 
 namespace {
 
 constexpr int32_t GaugeFrames[5] = {0, 1, 1, 1, 2};
-constexpr int kShotHeat = 10;
-constexpr int kMaxHeat = 120;
-constexpr int kHoldsPerReversal = 15;
-
-bool InBox(int px, int py, int left, int top, int width, int height)
-{
-    return left <= px && px < left + width && top <= py && py < top + height;
-}
-
-bool InSatellite(int px, int py) { return InBox(px, py, 285, 260, 80, 80); }
 
 uint32_t HeatColour(int32_t heat)
 {
@@ -38,16 +30,7 @@ void TForm1::PlayFrame()
 {
     BackSurface->FillSurface(0);
     DrawStarfield();
-    if (!SatelliteDestroyed) {
-        SatelliteSprite->FrameIndex = DamageLevel;
-        SatelliteSprite->PosX = 285;
-        SatelliteSprite->PosY = 260;
-        SatelliteSprite->DrawFrame(BackSurface, 0, 0, BltTransparent);
-        GunSprite->FrameIndex = GunDirection;
-        GunSprite->PosX = 308;
-        GunSprite->PosY = 283;
-        GunSprite->DrawFrame(BackSurface, 0, 0, BltTransparent);
-    }
+    if (!SatelliteDestroyed) DrawSatellite(DamageLevel, GunDirection);
     Input->ReadDevices();
     if (Input->KeyState(kKeyEscape) == ksReleased) {
         GameState = gsTitleInit;
@@ -61,6 +44,12 @@ void TForm1::PlayFrame()
     DrawGauge();
     GameOverTest();
     RepairBanner();
+}
+
+void TForm1::DrawSatellite(int32_t damageFrame, int32_t gunDirection)
+{
+    DrawSheetFrame(BackSurface, SatelliteSprite.get(), damageFrame, kSatelliteX, kSatelliteY);
+    DrawSheetFrame(BackSurface, GunSprite.get(), gunDirection, kGunX, kGunY);
 }
 
 void TForm1::GunControl()
@@ -99,13 +88,10 @@ void TForm1::ShotsPass()
             continue;
         }
         // Spent shots too: a stopped shot's hit point stays where it froze.
-        const int hitX = shot.X + 16;
-        const int hitY = shot.Y + 16;
         for (size_t j = 0; j < Enemies.size(); ++j) {
             TEnemy& enemy = *Enemies[j];
             if (enemy.Done) continue;
-            if (InBox(hitX, hitY, static_cast<int32_t>(enemy.X + 2),
-                      static_cast<int32_t>(enemy.Y + 2), 30, 30)) {
+            if (ShotHitsEnemy(shot.X, shot.Y, enemy.X, enemy.Y)) {
                 enemy.Done = true;
                 shot.Spent = true;
                 Explosions.push_back(ExplosionAt(enemy));
@@ -126,13 +112,7 @@ void TForm1::EnemiesPass()
             continue;
         }
         if (!SatelliteDestroyed) {
-            bool crashed = InSatellite(static_cast<int32_t>(enemy.X + 10),
-                                       static_cast<int32_t>(enemy.Y + 10));
-            if (!crashed) {
-                crashed = InSatellite(static_cast<int32_t>(enemy.X + 24),
-                                      static_cast<int32_t>(enemy.Y + 24));
-            }
-            if (crashed) {
+            if (EnemyCrashes(enemy.X, enemy.Y)) {
                 FSOUND_PlaySound(FSOUND_FREE, BoomSample);
                 Explosions.push_back(ExplosionAt(enemy));
                 enemy.Done = true;
@@ -181,10 +161,7 @@ void TForm1::ExplosionsPass()
 void TForm1::DrawGauge()
 {
     for (int i = 0; i < 5; ++i) {
-        GaugeSprite->FrameIndex = GaugeFrames[i];
-        GaugeSprite->PosX = 225 + 40 * i;
-        GaugeSprite->PosY = 559;
-        GaugeSprite->DrawFrame(BackSurface, 0, 0, BltTransparent);
+        DrawSheetFrame(BackSurface, GaugeSprite.get(), GaugeFrames[i], 225 + 40 * i, 559);
     }
     BackSurface->FillBox(265, 574, 265 + Heat, 584, HeatColour(Heat));
 }

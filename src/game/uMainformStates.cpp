@@ -112,14 +112,7 @@ void TForm1::TitleFrame()
     };
     drawLines(kTitleHead);
     // The satellite undamaged and the gun pointing left, where play draws them.
-    SatelliteSprite->FrameIndex = 1;
-    SatelliteSprite->PosX = 285;
-    SatelliteSprite->PosY = 260;
-    SatelliteSprite->DrawFrame(BackSurface, 0, 0, BltTransparent);
-    GunSprite->FrameIndex = 0;
-    GunSprite->PosX = 308;
-    GunSprite->PosY = 283;
-    GunSprite->DrawFrame(BackSurface, 0, 0, BltTransparent);
+    DrawSatellite(1, 0);
     drawLines(kTitleBody);
 
     Input->ReadDevices();

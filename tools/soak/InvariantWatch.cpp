@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/GameRules.h"
 #include "game/uMainform.h"
 
 namespace {
@@ -9,8 +10,8 @@ namespace {
 constexpr size_t kMaxReported = 20;
 // Far more than a game ever holds; a list this long is one that never empties.
 constexpr size_t kListBound = 1000;
-constexpr size_t kTrailBound = 24;
-constexpr int32_t kMaxHeat = 120;
+// A shot leaves one puff a frame, and a puff lives this many frames.
+constexpr size_t kTrailBound = kPuffLife;
 
 bool KnownState(int32_t state)
 {
