@@ -5,7 +5,6 @@
 #include <numbers>
 #include <system_error>
 
-#include "cdx/Platform.h"
 #include "sound/SoundSystem.h"
 
 namespace fs = std::filesystem;
@@ -27,28 +26,20 @@ HeadlessGame::HeadlessGame(uint32_t seed)
         return;
     }
 
-    cdx::Config() = {};
-    cdx::Config().mode = cdx::DisplayMode::Headless;
-    sound::Configure(sound::Output::Silent);
-    Application = &application_;
-    form_ = std::make_unique<TForm1>(seed);
-    application_.SetMainForm(form_.get());
-    if (application_.ExitCode != 0) {
+    SessionSetup setup;
+    setup.seed = seed;
+    session_ = std::make_unique<GameSession>(std::move(setup));
+    if (!session_->Started()) {
         error_ = "start-up failed (is art/ built?)";
         return;
     }
-    form_->BackSurface = form_->Display->BackBuffer();
+    Form().BackSurface = Form().Display->BackBuffer();
     ready_ = true;
 }
 
 HeadlessGame::~HeadlessGame()
 {
-    application_.SetMainForm(nullptr);
-    form_.reset();
-    sound::Shutdown();
-    cdx::ShutdownDisplay();
-    cdx::Config() = {};
-    Application = nullptr;
+    session_.reset();
     std::error_code ec;
     if (!previousDir_.empty()) fs::current_path(previousDir_, ec);
     if (!dir_.empty()) fs::remove_all(dir_, ec);
@@ -56,7 +47,7 @@ HeadlessGame::~HeadlessGame()
 
 void HeadlessGame::Frame()
 {
-    form_->StepFrame();
+    Form().StepFrame();
     // The cue log grows with every sound call until someone takes it.
     sound::TakeCues();
 }

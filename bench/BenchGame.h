@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/GameSession.h"
 #include "game/uMainform.h"
 
 // Runs the game from a fresh scratch folder that links to the build's art/.
@@ -19,8 +20,8 @@ public:
     bool Ready() const { return ready_; }
     const char* Error() const { return error_; }
 
-    TForm1& Form() { return *form_; }
-    CDXSurface& Back() { return *form_->Display->BackBuffer(); }
+    TForm1& Form() { return session_->Form(); }
+    CDXSurface& Back() { return *Form().Display->BackBuffer(); }
 
     // One turn of the frame loop's work, without its timer: state routine, panel, HUD,
     // flip and the score roll-up.
@@ -29,8 +30,7 @@ public:
 private:
     std::filesystem::path previousDir_;
     std::filesystem::path dir_;
-    TApplication application_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<GameSession> session_;
     bool ready_ = false;
     const char* error_ = "";
 };

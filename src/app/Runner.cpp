@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "game/FrameObserver.h"
 #include "app/Autopilot.h"
+#include "app/GameSession.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
 #include "app/Recorder.h"
 #include "app/ScriptKeys.h"
 #include "app/Trace.h"
 #include "cdx/Platform.h"
-#include "sound/SoundSystem.h"
+#include "game/FrameObserver.h"
 #include "game/uMainform.h"
+#include "sound/SoundSystem.h"
 
 namespace {
 
@@ -141,9 +142,9 @@ int Run(const Options& options)
         scriptSeed = parsed.script.seed;
         script = std::make_shared<ScriptKeys>(std::move(parsed.script.events));
     }
-    const uint32_t seed = options.seed     ? *options.seed
-                          : scriptSeed     ? *scriptSeed
-                                           : static_cast<uint32_t>(std::time(nullptr));
+    const uint32_t seed = options.seed ? *options.seed
+                          : scriptSeed ? *scriptSeed
+                                       : static_cast<uint32_t>(std::time(nullptr));
 
     // In a window the person watching keeps ESCAPE; the pilot has only SPACE.
     std::shared_ptr<Autopilot> pilot;
@@ -153,35 +154,25 @@ int Run(const Options& options)
     RunWatcher watcher(options, script, pilot);
     if (!watcher.Open(seed)) return kBadUsage;
 
-    cdx::PlatformConfig& config = cdx::Config();
-    config = {};
-    config.mode = options.headless ? cdx::DisplayMode::Headless
-                  : options.window ? cdx::DisplayMode::Window
-                                   : cdx::DisplayMode::Fullscreen;
-    config.keys = script;
-    if (pilot) config.keys = pilot;
-    config.scriptedEvents = [&watcher] { return watcher.ScriptedEvents(); };
-    sound::Configure(ChooseSoundOutput(options), options.audioOut);
+    SessionSetup setup;
+    setup.platform.mode = options.headless ? cdx::DisplayMode::Headless
+                          : options.window ? cdx::DisplayMode::Window
+                                           : cdx::DisplayMode::Fullscreen;
+    setup.platform.keys = script;
+    if (pilot) setup.platform.keys = pilot;
+    setup.platform.scriptedEvents = [&watcher] { return watcher.ScriptedEvents(); };
+    setup.sound = ChooseSoundOutput(options);
+    setup.audioOut = options.audioOut;
+    setup.seed = seed;
+    setup.observer = &watcher;
 
-    TApplication application;
-    Application = &application;
-    application.OnCloseMessage = [&watcher] { watcher.CloseMessage(); };
-    {
-        TForm1 form(seed);
-        form.Observer = &watcher;
-        application.SetMainForm(&form);
-        application.Run();
-        if (options.autoplay && options.headless) {
-            std::printf("Score %d HighScore %d\n", form.Score, form.HighScore);
-        }
-        application.SetMainForm(nullptr);
+    GameSession session(std::move(setup));
+    session.App().OnCloseMessage = [&watcher] { watcher.CloseMessage(); };
+    session.Run();
+    if (options.autoplay && options.headless) {
+        std::printf("Score %d HighScore %d\n", session.Form().Score, session.Form().HighScore);
     }
-    sound::Shutdown();
-    cdx::ShutdownDisplay();
-    config = {};
-    const int exitCode = application.ExitCode;
-    Application = nullptr;
-    return exitCode;
+    return session.ExitCode();
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "cdx/Platform.h"
-#include "sound/SoundSystem.h"
-#include "support/GameRun.h"
+#include "app/GameSession.h"
 #include "game/uMainform.h"
+#include "support/GameRun.h"
 
 class FormFixture : public ::testing::Test {
 protected:
@@ -17,29 +16,21 @@ protected:
     {
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.Path());
-        cdx::Config() = {};
-        cdx::Config().mode = cdx::DisplayMode::Headless;
-        sound::Configure(sound::Output::Silent);
-        Application = &application_;
-        form_ = std::make_unique<TForm1>(1234);
-        application_.SetMainForm(form_.get());
-        ASSERT_EQ(application_.ExitCode, 0) << "start-up failed";
-        form_->BackSurface = form_->Display->BackBuffer();
+        SessionSetup setup;
+        setup.seed = 1234;
+        session_ = std::make_unique<GameSession>(std::move(setup));
+        ASSERT_TRUE(session_->Started()) << "start-up failed";
+        Form().BackSurface = Form().Display->BackBuffer();
     }
     void TearDown() override
     {
-        application_.SetMainForm(nullptr);
-        form_.reset();
-        sound::Shutdown();
-        cdx::ShutdownDisplay();
-        Application = nullptr;
+        session_.reset();
         std::filesystem::current_path(previous_);
     }
 
-    TForm1& Form() { return *form_; }
+    TForm1& Form() { return session_->Form(); }
 
     GameDir dir_;
-    TApplication application_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<GameSession> session_;
     std::filesystem::path previous_;
 };

@@ -14,13 +14,12 @@
 #include <memory>
 #include <thread>
 
-#include "game/FrameObserver.h"
-#include "cdx/Platform.h"
+#include "app/GameSession.h"
 #include "cdx/SdlDisplay.h"
-#include "sound/SoundSystem.h"
+#include "game/FrameObserver.h"
+#include "game/uMainform.h"
 #include "support/GameRun.h"
 #include "support/Scripts.h"
-#include "game/uMainform.h"
 
 namespace {
 
@@ -257,24 +256,15 @@ protected:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.Path());
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        cdx::Config() = {};
-        cdx::Config().mode = cdx::DisplayMode::Window;
-        sound::Configure(sound::Output::Silent);
-        Application = &application_;
     }
     void TearDown() override
     {
         gRefreshHz = 0;
-        sound::Shutdown();
-        cdx::ShutdownDisplay();
-        cdx::Config() = {};
-        Application = nullptr;
         ::unsetenv("SDL_VIDEODRIVER");
         std::filesystem::current_path(previous_);
     }
 
     GameDir dir_;
-    TApplication application_;
     std::filesystem::path previous_;
 };
 
@@ -284,20 +274,19 @@ TEST_F(VsyncTest, RetraceWaitsNeitherSpeedUpNorSlowDownTheGame)
     constexpr size_t kSettled = 10;  // the first frames may still feel the start
     for (const int hz : {60, 75, 144}) {
         SCOPED_TRACE(std::to_string(hz) + " Hz");
-        application_ = {};
         FrameClock clock(kFrames);
         {
-            TForm1 form(7);
+            SessionSetup setup;
+            setup.platform.mode = cdx::DisplayMode::Window;
+            setup.seed = 7;
+            setup.observer = &clock;
+            GameSession session(std::move(setup));
             if (!cdx::WindowOpen()) GTEST_SKIP() << "no window on SDL's dummy video driver";
-            ASSERT_EQ(application_.ExitCode, 0) << "start-up failed";
-            form.Observer = &clock;
-            application_.SetMainForm(&form);
+            ASSERT_TRUE(session.Started()) << "start-up failed";
             gRefreshHz = hz;
-            application_.Run();
+            session.Run();
             gRefreshHz = 0;
-            application_.SetMainForm(nullptr);
         }
-        cdx::ShutdownDisplay();
         ASSERT_EQ(clock.starts.size(), kFrames);
         const std::chrono::duration<double, std::milli> span =
             clock.starts.back() - clock.starts[kSettled];

@@ -2,9 +2,8 @@
 
 #include <memory>
 
+#include "app/GameSession.h"
 #include "game/FrameObserver.h"
-#include "cdx/Platform.h"
-#include "sound/SoundSystem.h"
 #include "game/uMainform.h"
 
 namespace {
@@ -56,30 +55,20 @@ PilotGameResult PlayPilotGame(uint32_t seed, int64_t frameCap, const PilotTuning
     auto pilot = std::make_shared<Autopilot>(nullptr, tuning);
     PilotWatcher watcher(*pilot, frameCap);
 
-    cdx::PlatformConfig& config = cdx::Config();
-    config = {};
-    config.mode = cdx::DisplayMode::Headless;
-    config.keys = pilot;
-    sound::Configure(sound::Output::Silent);
+    SessionSetup setup;
+    setup.platform.keys = pilot;
+    setup.seed = seed;
+    setup.observer = &watcher;
 
     PilotGameResult result;
     result.seed = seed;
-    TApplication application;
-    Application = &application;
     {
-        TForm1 form(seed);
-        form.Observer = &watcher;
-        application.SetMainForm(&form);
-        application.Run();
-        result.score = form.Score;
-        application.SetMainForm(nullptr);
+        GameSession session(std::move(setup));
+        session.Run();
+        result.score = session.Form().Score;
+        result.failed = !session.Started();
     }
     result.frames = watcher.Frames();
     result.gameOver = watcher.GameOver();
-    result.failed = application.ExitCode != 0;
-    sound::Shutdown();
-    cdx::ShutdownDisplay();
-    config = {};
-    Application = nullptr;
     return result;
 }

@@ -17,9 +17,7 @@
 #include "InvariantWatch.h"
 #include "Memory.h"
 #include "SoakKeys.h"
-#include "cdx/Platform.h"
-#include "sound/SoundSystem.h"
-#include "game/uMainform.h"
+#include "app/GameSession.h"
 
 namespace fs = std::filesystem;
 
@@ -137,22 +135,15 @@ private:
 
 // One run of the game from its start-up to its close (ESCAPE on the title) or the frame
 // limit. False when start-up failed.
-bool RunSession(InvariantWatch& watch, uint32_t seed)
+bool RunSession(InvariantWatch& watch, const std::shared_ptr<SoakKeys>& keys, uint32_t seed)
 {
-    sound::Configure(sound::Output::Silent);
-    TApplication application;
-    Application = &application;
-    {
-        TForm1 form(seed);
-        form.Observer = &watch;
-        application.SetMainForm(&form);
-        application.Run();
-        application.SetMainForm(nullptr);
-    }
-    sound::Shutdown();
-    cdx::ShutdownDisplay();
-    Application = nullptr;
-    return application.ExitCode == 0;
+    SessionSetup setup;
+    setup.platform.keys = keys;
+    setup.seed = seed;
+    setup.observer = &watch;
+    GameSession session(std::move(setup));
+    session.Run();
+    return session.Started();
 }
 
 const char* InputName(SoakInput input)
@@ -198,21 +189,15 @@ int main(int argc, char** argv)
     auto keys = std::make_shared<SoakKeys>(options.input, options.seed, options.stretch);
     MemoryWatch memory(options.warmup, static_cast<uint64_t>(options.rssToleranceMb) << 20);
     InvariantWatch watch(*keys, memory, options.frames, options.sampleEvery);
-    cdx::PlatformConfig& config = cdx::Config();
-    config = {};
-    config.mode = cdx::DisplayMode::Headless;
-    config.keys = keys;
-
     const auto start = std::chrono::steady_clock::now();
     int64_t sessions = 0;
     bool started = true;
     while (!watch.Done() && started) {
-        started = RunSession(watch, options.seed + static_cast<uint32_t>(sessions));
+        started = RunSession(watch, keys, options.seed + static_cast<uint32_t>(sessions));
         ++sessions;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    config = {};
 
     const SoakStats& s = watch.Stats();
     std::printf(
