@@ -42,11 +42,13 @@ int64_t NowMicros() { return Headless() ? VirtualMicros() : CounterMicros(); }
 
 void AdvanceVirtualTime(int64_t micros) { VirtualMicros() += micros; }
 
-void SleepMs(int ms)
+void WaitMicros(int64_t micros)
 {
-    if (Headless() || ms <= 0) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (Headless() || micros <= 0) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
 }
+
+void SleepMs(int ms) { WaitMicros(int64_t{ms} * 1000); }
 
 void ShutdownDisplay()
 {

@@ -41,7 +41,9 @@ bool Headless();
 int64_t NowMicros();
 // Headless only: moves virtual time on.
 void AdvanceVirtualTime(int64_t micros);
-// Sleeps on the real clock; nothing when headless.
+// Waits on the real clock without spinning a core. Headless runs on virtual time, which
+// only the message step moves on, so there the waits return at once.
+void WaitMicros(int64_t micros);
 void SleepMs(int ms);
 
 // Message step: handles pending window events (keys, mouse, gamepad, resize, the

@@ -1,8 +1,6 @@
 // The frame loop: the start banner and its fade, then one frame per 20 ms: difficulty
 // ramp, state routine, panel and HUD, flip, score roll-up, high score, repair trigger.
-#include <chrono>
-#include <cstdio>
-#include <thread>
+#include <string>
 
 #include "FrameObserver.h"
 #include "SheetDraw.h"
@@ -13,13 +11,10 @@ namespace {
 
 constexpr int kFrameMs = 20;
 
-// Waits until the frame timer has run 20 whole milliseconds, without spinning a core.
+// Waits until the frame timer has run 20 whole milliseconds.
 void WaitForFrameTime(const CDXHPC& timer)
 {
-    const int64_t remaining = int64_t{kFrameMs} * 1000 - timer.ElapsedMicros();
-    if (remaining > 0 && !cdx::Headless()) {
-        std::this_thread::sleep_for(std::chrono::microseconds(remaining));
-    }
+    cdx::WaitMicros(int64_t{kFrameMs} * 1000 - timer.ElapsedMicros());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 
 #include "cdx/CDXHPC.h"
 #include "cdx/CDXInput.h"
@@ -96,8 +97,12 @@ TEST(TimerTest, HeadlessMessageStepIsOneFrameOfTime)
     const int64_t before = cdx::NowMicros();
     EXPECT_TRUE(cdx::PumpEvents().empty());
     EXPECT_EQ(cdx::NowMicros() - before, 20000);
+    const auto realBefore = std::chrono::steady_clock::now();
     cdx::SleepMs(2000);
-    EXPECT_EQ(cdx::NowMicros() - before, 20000) << "sleeping costs no virtual time";
+    cdx::WaitMicros(5'000'000);
+    EXPECT_EQ(cdx::NowMicros() - before, 20000) << "waiting costs no virtual time";
+    EXPECT_LT(std::chrono::steady_clock::now() - realBefore, std::chrono::milliseconds(1000))
+        << "nor real time";
 }
 
 TEST(TimerTest, RealClockMoves)
@@ -108,6 +113,8 @@ TEST(TimerTest, RealClockMoves)
     const int64_t slept = cdx::NowMicros() - before;
     EXPECT_GE(slept, 3000);
     EXPECT_LT(slept, 2000000);
+    cdx::WaitMicros(2500);
+    EXPECT_GE(cdx::NowMicros() - before, slept + 2500) << "a frame's wait sleeps its fraction too";
 }
 
 }  // namespace
