@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "art/audio_files.h"
+#include "art/AudioFiles.h"
 #include "sound/Fmod.h"
 #include "sound/SoundSystem.h"
 

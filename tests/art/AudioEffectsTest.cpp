@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "art/audio_files.h"
+#include "art/AudioFiles.h"
 
 namespace audio_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "audio_files.h"
+#include "AudioFiles.h"
 
 #include <gtest/gtest.h>
 
