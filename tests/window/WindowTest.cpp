@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/GameSession.h"
 #include "cdx/SdlDisplay.h"
@@ -105,17 +107,42 @@ protected:
     }
 };
 
-// Starts the game, waits for its window and prints the window's size as "SIZE WxH".
-const char* kSizeDriver = R"sh(
+// What every driver starts with: the game started from the driver's arguments, its
+// window found, and helpers that poll for a state instead of sleeping a guessed time, so
+// a loaded machine only makes the drivers slower. A poll gives up after 20 s, or at once
+// when the game has gone.
+const std::string kDriverStart = R"sh(
+rm -f trace.jsonl recording.txt
 "$@" &
 game=$!
 window=$(timeout 20 xdotool search --sync --name '^Korvald$' | head -n 1)
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "SIZE ${WIDTH}x${HEIGHT}"
+poll() {
+    n=0
+    until "$@"; do
+        kill -0 "$game" 2>/dev/null || return 1
+        n=$((n + 1)); [ "$n" -ge 200 ] && return 1
+        sleep 0.1
+    done
+}
+size() { eval "$(xdotool getwindowgeometry --shell "$window")"; echo "${WIDTH}x${HEIGHT}"; }
+size_is() { [ "$(size)" = "$1" ]; }
+# The trace holds more lines than the one written before the banner: the frame loop,
+# which handles the window's keys, runs.
+looping() { [ "$(cat trace.jsonl 2>/dev/null | wc -l)" -ge 3 ]; }
+# The recording is written as the game samples the keys.
+recorded() { grep -c "$1" recording.txt 2>/dev/null || true; }
+recorded_more() { [ "$(recorded "$1")" -gt "$2" ]; }
+)sh";
+
+// Waits for the window to take the size the screen calls for and prints it as "SIZE WxH".
+std::string SizeDriver(const std::string& expected)
+{
+    return kDriverStart + "poll size_is " + expected + R"sh(
+echo "SIZE $(size)"
 { kill -KILL "$game"; wait "$game"; } 2>/dev/null
 exit 0
 )sh";
+}
 
 TEST_F(LiveWindowTest, TheWindowSuitsTheScreen)
 {
@@ -130,57 +157,58 @@ TEST_F(LiveWindowTest, TheWindowSuitsTheScreen)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
         GameDir dir;
-        const GameResult window = RunOnScreen(dir, c.screen, {"--window", "--mute"}, kSizeDriver);
-        EXPECT_NE(window.output.find(std::string("SIZE ") + c.window + "\n"), std::string::npos)
-            << window.output;
-        const GameResult full = RunOnScreen(dir, c.screen, {"--mute"}, kSizeDriver);
-        EXPECT_NE(full.output.find(std::string("SIZE ") + c.screen + "\n"), std::string::npos)
-            << full.output;
+        const GameResult window =
+            RunOnScreen(dir, c.screen, {"--window", "--mute"}, SizeDriver(c.window));
+        EXPECT_EQ(window.output, std::string("SIZE ") + c.window + "\n");
+        const GameResult full = RunOnScreen(dir, c.screen, {"--mute"}, SizeDriver(c.screen));
+        EXPECT_EQ(full.output, std::string("SIZE ") + c.screen + "\n");
     }
 }
 
-// Starts the game and prints its window's size, then again after each of F11 and
-// Alt+Enter once the frame loop (which handles them) runs.
-const char* kToggleDriver = R"sh(
-"$@" &
-game=$!
-window=$(timeout 20 xdotool search --sync --name '^Korvald$' | head -n 1)
-size() { eval "$(xdotool getwindowgeometry --shell "$window")"; echo "SIZE ${WIDTH}x${HEIGHT}"; }
-sleep 0.5
-size
-sleep 3.5
+// Prints the window's size once it is `first`, then again after F11 once it is `second`
+// and after Alt+Enter once it is `first` again. The keys go in once the frame loop runs.
+std::string ToggleDriver(const std::string& first, const std::string& second)
+{
+    return kDriverStart + "first=" + first + "\nsecond=" + second + R"sh(
+poll size_is "$first"; echo "SIZE $(size)"
+poll looping
 xdotool windowfocus "$window" key F11
-sleep 1
-size
+poll size_is "$second"; echo "SIZE $(size)"
 xdotool windowfocus "$window" key alt+Return
-sleep 1
-size
+poll size_is "$first"; echo "SIZE $(size)"
 { kill -KILL "$game"; wait "$game"; } 2>/dev/null
 exit 0
 )sh";
+}
 
 TEST_F(LiveWindowTest, FullScreenKeysSwitchBackAndForth)
 {
-    const std::string window = "SIZE 800x600\n";
-    const std::string screen = "SIZE 1920x1080\n";
+    const std::string window = "800x600";
+    const std::string screen = "1920x1080";
+    const std::vector<std::string> args = {"--mute", "--trace", "trace.jsonl"};
     GameDir dir;
+    std::vector<std::string> windowArgs = args;
+    windowArgs.push_back("--window");
     const GameResult fromWindow =
-        RunOnScreen(dir, "1920x1080", {"--window", "--mute"}, kToggleDriver);
-    EXPECT_EQ(fromWindow.output, window + screen + window);
-    const GameResult fromFullScreen = RunOnScreen(dir, "1920x1080", {"--mute"}, kToggleDriver);
-    EXPECT_EQ(fromFullScreen.output, screen + window + screen);
+        RunOnScreen(dir, "1920x1080", windowArgs, ToggleDriver(window, screen));
+    EXPECT_EQ(fromWindow.output, "SIZE " + window + "\nSIZE " + screen + "\nSIZE " + window + "\n");
+    const GameResult fromFullScreen =
+        RunOnScreen(dir, "1920x1080", args, ToggleDriver(screen, window));
+    EXPECT_EQ(fromFullScreen.output,
+              "SIZE " + screen + "\nSIZE " + window + "\nSIZE " + screen + "\n");
 }
 
-// Starts the game, focuses its window once the banner has faded, and plays: taps of
-// SPACE (the first starts a game), the full-screen key twice, and Alt+Enter twice. The
-// game ends itself at its frame limit.
-const char* kPlayDriver = R"sh(
-"$@" &
-game=$!
-window=$(timeout 20 xdotool search --sync --name '^Korvald$' | head -n 1)
+// Focuses the window and, once the frame loop runs, plays: taps of SPACE (the first
+// starts a game), the full-screen key twice, and Alt+Enter twice. Each press and release
+// waits until the recording shows the game saw it. The game ends itself at its frame
+// limit.
+const std::string kPlayDriver = kDriverStart + R"sh(
 xdotool mousemove 400 300 windowfocus --sync "$window" 2>/dev/null
-sleep 3.5
-tap() { xdotool keydown space; sleep 0.08; xdotool keyup space; sleep 0.12; }
+poll looping
+tap() {
+    n=$(recorded "space down"); xdotool keydown space; poll recorded_more "space down" "$n"
+    n=$(recorded "space up"); xdotool keyup space; poll recorded_more "space up" "$n"
+}
 tap; tap; tap
 xdotool key F11; tap; tap
 xdotool key F11; tap; tap; tap
@@ -288,14 +316,25 @@ TEST_F(VsyncTest, RetraceWaitsNeitherSpeedUpNorSlowDownTheGame)
             gRefreshHz = 0;
         }
         ASSERT_EQ(clock.starts.size(), kFrames);
-        const std::chrono::duration<double, std::milli> span =
-            clock.starts.back() - clock.starts[kSettled];
-        const double meanMs = span.count() / static_cast<double>(kFrames - 1 - kSettled);
-        // Never faster than 50 frames a second; and the wait for the retrace fits into
-        // the 20 ms of a frame instead of adding a refresh period to it (which would
-        // give 33 ms at 60 Hz and 27 ms at 75 Hz).
-        EXPECT_GE(meanMs, 19.8);
-        EXPECT_LT(meanMs, 23.0);
+        std::vector<double> periodsMs;
+        for (size_t i = kSettled + 1; i < kFrames; ++i) {
+            const std::chrono::duration<double, std::milli> period =
+                clock.starts[i] - clock.starts[i - 1];
+            periodsMs.push_back(period.count());
+        }
+        const double retraceMs = 1000.0 / hz;
+        // A stalled scheduler can stretch single frames, so the typical frame is the
+        // median. It is 20 ms: the wait for the retrace fits into the frame instead of
+        // adding a refresh period to it (which would give 33 ms at 60 Hz and 27 ms at
+        // 75 Hz).
+        std::vector<double> sorted = periodsMs;
+        std::ranges::sort(sorted);
+        const double medianMs = sorted[sorted.size() / 2];
+        EXPECT_GE(medianMs, 19.8);
+        EXPECT_LT(medianMs, 23.0);
+        // And no frame catches up on a late one by coming before the next retrace.
+        EXPECT_GE(sorted.front(), retraceMs)
+            << "a frame " << sorted.front() << " ms after the one before";
     }
 }
 
