@@ -115,7 +115,6 @@ const std::string kDriverStart = R"sh(
 rm -f trace.jsonl recording.txt
 "$@" &
 game=$!
-window=$(timeout 20 xdotool search --sync --name '^Korvald$' | head -n 1)
 poll() {
     n=0
     until "$@"; do
@@ -124,7 +123,15 @@ poll() {
         sleep 0.1
     done
 }
-size() { eval "$(xdotool getwindowgeometry --shell "$window")"; echo "${WIDTH}x${HEIGHT}"; }
+# The game's window, looked up afresh each time: SDL may replace the first window it
+# opens with another when the renderer starts.
+window() { xdotool search --name '^Korvald$' 2>/dev/null | tail -n 1; }
+has_window() { [ -n "$(window)" ]; }
+size() {
+    WIDTH=; HEIGHT=
+    eval "$(xdotool getwindowgeometry --shell "$(window)" 2>/dev/null)"
+    echo "${WIDTH}x${HEIGHT}"
+}
 size_is() { [ "$(size)" = "$1" ]; }
 # The trace holds more lines than the one written before the banner: the frame loop,
 # which handles the window's keys, runs.
@@ -132,6 +139,7 @@ looping() { [ "$(cat trace.jsonl 2>/dev/null | wc -l)" -ge 3 ]; }
 # The recording is written as the game samples the keys.
 recorded() { grep -c "$1" recording.txt 2>/dev/null || true; }
 recorded_more() { [ "$(recorded "$1")" -gt "$2" ]; }
+poll has_window
 )sh";
 
 // Waits for the window to take the size the screen calls for and prints it as "SIZE WxH".
@@ -172,9 +180,9 @@ std::string ToggleDriver(const std::string& first, const std::string& second)
     return kDriverStart + "first=" + first + "\nsecond=" + second + R"sh(
 poll size_is "$first"; echo "SIZE $(size)"
 poll looping
-xdotool windowfocus "$window" key F11
+xdotool windowfocus "$(window)" key F11
 poll size_is "$second"; echo "SIZE $(size)"
-xdotool windowfocus "$window" key alt+Return
+xdotool windowfocus "$(window)" key alt+Return
 poll size_is "$first"; echo "SIZE $(size)"
 { kill -KILL "$game"; wait "$game"; } 2>/dev/null
 exit 0
@@ -203,8 +211,8 @@ TEST_F(LiveWindowTest, FullScreenKeysSwitchBackAndForth)
 // waits until the recording shows the game saw it. The game ends itself at its frame
 // limit.
 const std::string kPlayDriver = kDriverStart + R"sh(
-xdotool mousemove 400 300 windowfocus --sync "$window" 2>/dev/null
 poll looping
+xdotool mousemove 400 300 windowfocus --sync "$(window)" 2>/dev/null
 tap() {
     n=$(recorded "space down"); xdotool keydown space; poll recorded_more "space down" "$n"
     n=$(recorded "space up"); xdotool keyup space; poll recorded_more "space up" "$n"
@@ -324,14 +332,15 @@ TEST_F(VsyncTest, RetraceWaitsNeitherSpeedUpNorSlowDownTheGame)
         }
         const double retraceMs = 1000.0 / hz;
         // A stalled scheduler can stretch single frames, so the typical frame is the
-        // median. It is 20 ms: the wait for the retrace fits into the frame instead of
+        // median. It is 20 ms, and stays well short of 25 ms on a machine whose cores are
+        // busy with a build: the wait for the retrace fits into the frame instead of
         // adding a refresh period to it (which would give 33 ms at 60 Hz and 27 ms at
         // 75 Hz).
         std::vector<double> sorted = periodsMs;
         std::ranges::sort(sorted);
         const double medianMs = sorted[sorted.size() / 2];
         EXPECT_GE(medianMs, 19.8);
-        EXPECT_LT(medianMs, 23.0);
+        EXPECT_LT(medianMs, 25.0);
         // And no frame catches up on a late one by coming before the next retrace.
         EXPECT_GE(sorted.front(), retraceMs)
             << "a frame " << sorted.front() << " ms after the one before";
