@@ -132,7 +132,16 @@ size() {
     eval "$(xdotool getwindowgeometry --shell "$(window)" 2>/dev/null)"
     echo "${WIDTH}x${HEIGHT}"
 }
-size_is() { [ "$(size)" = "$1" ]; }
+# Keeps the size it saw in $seen: the window may be replaced right after.
+size_is() { seen=$(size); [ "$seen" = "$1" ]; }
+# Ends the game; says so if it had already ended by itself.
+stop() {
+    if kill -0 "$game" 2>/dev/null; then
+        kill -KILL "$game"; wait "$game" 2>/dev/null
+    else
+        wait "$game"; echo "the game ended by itself with status $?"
+    fi
+}
 # The trace holds more lines than the one written before the banner: the frame loop,
 # which handles the window's keys, runs.
 looping() { [ "$(cat trace.jsonl 2>/dev/null | wc -l)" -ge 3 ]; }
@@ -146,8 +155,8 @@ poll has_window
 std::string SizeDriver(const std::string& expected)
 {
     return kDriverStart + "poll size_is " + expected + R"sh(
-echo "SIZE $(size)"
-{ kill -KILL "$game"; wait "$game"; } 2>/dev/null
+echo "SIZE $seen"
+stop
 exit 0
 )sh";
 }
@@ -178,13 +187,13 @@ TEST_F(LiveWindowTest, TheWindowSuitsTheScreen)
 std::string ToggleDriver(const std::string& first, const std::string& second)
 {
     return kDriverStart + "first=" + first + "\nsecond=" + second + R"sh(
-poll size_is "$first"; echo "SIZE $(size)"
+poll size_is "$first"; echo "SIZE $seen"
 poll looping
 xdotool windowfocus "$(window)" key F11
-poll size_is "$second"; echo "SIZE $(size)"
+poll size_is "$second"; echo "SIZE $seen"
 xdotool windowfocus "$(window)" key alt+Return
-poll size_is "$first"; echo "SIZE $(size)"
-{ kill -KILL "$game"; wait "$game"; } 2>/dev/null
+poll size_is "$first"; echo "SIZE $seen"
+stop
 exit 0
 )sh";
 }
