@@ -22,10 +22,11 @@ cmake --build build-asan -j"$(nproc)"
 stage "tests under the sanitizers"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
-# The window tests run in the plain pass above; they time real windows under Xvfb, which
-# the sanitizers slow past their waits, so they are left out here. The game without an
-# audio device opens a window too, whose system libraries leak at exit where the leak's
-# stack cannot be told apart from ours: that run checks every memory error but not leaks.
+# The window tests run in the plain pass above (one at a time); the vsync test times
+# frames on the real clock, which the sanitizers slow, so they are left out here. The
+# game without an audio device opens a window too, whose system libraries leak at exit
+# where the leak's stack cannot be told apart from ours: that run checks every memory
+# error but not leaks.
 window_tests='^(WindowTest|LiveWindowTest|VsyncTest)\.'
 no_audio_test='^Faults\.NoAudioDevice'
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E "$window_tests|$no_audio_test"
