@@ -34,6 +34,8 @@ bool Installed(const char* program)
 
 // Runs the game under a virtual X server of the given screen size; `driver` (a sh script
 // written into `dir`) starts the game from its arguments, or the game starts directly.
+// A server that could not be reached (several test programs on one machine can race
+// for a display) is the machine's fault, not the game's: that run is tried again.
 GameResult RunOnScreen(const GameDir& dir, const std::string& screen,
                        const std::vector<std::string>& args, const std::string& driver = "")
 {
@@ -46,7 +48,12 @@ GameResult RunOnScreen(const GameDir& dir, const std::string& screen,
         dir.Write("driver.sh", driver);
         prefix.insert(prefix.end(), {"sh", "driver.sh"});
     }
-    return RunRaw(dir, args, prefix);
+    GameResult run;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        run = RunRaw(dir, args, prefix);
+        if (run.output.find("korvald: no display found") == std::string::npos) break;
+    }
+    return run;
 }
 
 GameResult WithTrace(GameResult run, const GameDir& dir, const std::string& name)
