@@ -1,7 +1,6 @@
 #include "sound/Mixer.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "sound/Song.h"
 
@@ -22,6 +21,7 @@ std::int32_t ApplyGain(std::int32_t value, int gainQ16)
 Mixer::Mixer(int mixRate, int voiceCount)
     : mixRate_(mixRate),
       voices_(static_cast<std::size_t>(std::clamp(voiceCount, 1, kMaxVoices))),
+      bus_(mixRate),
       songBlock_(2 * kBlockFrames),
       sum_(2 * kBlockFrames)
 {
@@ -75,6 +75,7 @@ void Mixer::StopAll()
 {
     song_ = nullptr;
     for (Voice& voice : voices_) voice = Voice{};
+    bus_.Reset();
 }
 
 void Mixer::Mix(std::span<std::int16_t> out)
@@ -82,23 +83,29 @@ void Mixer::Mix(std::span<std::int16_t> out)
     const std::size_t frames = out.size() / 2;
     for (std::size_t done = 0; done < frames; done += kBlockFrames) {
         const std::size_t count = std::min(kBlockFrames, frames - done);
-        MixBlock(out.subspan(2 * done, 2 * count));
+        SumBlock(count);
+        bus_.Process(std::span(sum_).first(2 * count), out.subspan(2 * done, 2 * count));
     }
     if (out.size() % 2 != 0) out.back() = 0;
 }
 
-void Mixer::MixBlock(std::span<std::int16_t> out)
+void Mixer::MixSums(std::span<std::int32_t> out)
 {
     const std::size_t frames = out.size() / 2;
-    std::fill_n(sum_.begin(), out.size(), 0);
+    for (std::size_t done = 0; done < frames; done += kBlockFrames) {
+        const std::size_t count = std::min(kBlockFrames, frames - done);
+        SumBlock(count);
+        std::copy_n(sum_.begin(), 2 * count, out.begin() + static_cast<std::ptrdiff_t>(2 * done));
+    }
+    if (out.size() % 2 != 0) out.back() = 0;
+}
+
+void Mixer::SumBlock(std::size_t frames)
+{
+    std::fill_n(sum_.begin(), 2 * frames, 0);
     if (song_) AddSong(frames);
     for (Voice& voice : voices_) {
         if (voice.sound) AddVoice(voice, frames);
-    }
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = static_cast<std::int16_t>(
-            std::clamp<std::int32_t>(sum_[i], std::numeric_limits<std::int16_t>::min(),
-                                     std::numeric_limits<std::int16_t>::max()));
     }
 }
 
