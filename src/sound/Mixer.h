@@ -1,12 +1,14 @@
 #pragma once
 // Our one mixer: the current song with up to 64 one-shot sample voices over it, summed
-// in integers and brought to 16 bits by the master bus, which never lets it reach full
-// scale. Same calls, same output, on every machine.
+// in integers (the voices through their own compressor first) and brought to 16 bits by
+// the master bus, which never lets it reach full scale. Same calls, same output, on every
+// machine.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "sound/EffectsCompressor.h"
 #include "sound/MasterBus.h"
 #include "sound/Pcm.h"
 
@@ -66,9 +68,11 @@ private:
     std::uint64_t nextStartOrder_ = 0;
     int effectsGainQ16_ = 1 << 16;
     Song* song_ = nullptr;
+    EffectsCompressor effectsBus_;
     MasterBus bus_;
     // Work buffers for one block, sized once so that mixing never allocates.
     std::vector<std::int16_t> songBlock_;
+    std::vector<std::int32_t> effects_;  // the voices, before their compressor and volume
     std::vector<std::int32_t> sum_;
 };
 

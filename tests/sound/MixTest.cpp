@@ -219,12 +219,12 @@ TEST_F(Songs, EveryVoiceAtFullScaleOverTheSongComesOutBelowFullScale)
     FMUSIC_SetMasterVolume(longSong, 256);
     FMUSIC_PlaySong(longSong);
     FSOUND_SetSFXMasterVolume(255);
-    FSOUND_SAMPLE* loud = LoadSample("loud.wav", Wav16(44100, 1, Constant(kSecond / 4, 32767)));
+    FSOUND_SAMPLE* loud = LoadSample("loud.wav", Wav16(44100, 1, Constant(kSecond, 32767)));
     for (int voice = 0; voice < 16; ++voice) FSOUND_PlaySound(-1, loud);
-    const auto out = MixOut(kSecond / 2);
+    const auto out = MixOut(kSecond);
     EXPECT_LE(Peak(out), sound::MasterBus::kCeiling);
-    EXPECT_GT(Peak(out, kSecond / 8, kSecond / 4), sound::MasterBus::kCeiling * 9 / 10)
-        << "turned down to the ceiling, not below it";
+    // Once the first blow has passed, the level sits just under the ceiling.
+    EXPECT_GT(Peak(out, kSecond * 3 / 4), sound::MasterBus::kCeiling * 9 / 10);
 }
 
 }  // namespace
