@@ -11,7 +11,7 @@ namespace sound {
 class EffectsCompressor {
 public:
     // Above this level (a smoothed root mean square, 16-bit scale: -8 dBFS) the sum is
-    // turned down. The game's shot reaches about -8.5 dBFS, its explosion -10.3.
+    // turned down. The game's shot reaches about -8.5 dBFS, its explosion -9.1.
     static constexpr std::int64_t kThreshold = 13000;
     static constexpr std::int64_t kGainOne = std::int64_t{1} << 30;
 

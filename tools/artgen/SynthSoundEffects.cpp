@@ -64,7 +64,7 @@ std::vector<float> MakeExplosion(int sampleRate)
     FadeTail(pcm, rate, 0.1);
     // Long and dense: at this level one explosion is about as loud as one shot, and a
     // few together do not drown the music.
-    NormalizePeak(pcm, 0.35);
+    NormalizePeak(pcm, 0.4);
     return pcm;
 }
 
