@@ -28,8 +28,9 @@ constexpr double kLoudnessTolerance = 2.0;
 constexpr double kEffectsOverMusicLeast = 2.0;
 constexpr double kEffectsOverMusicMost = 7.0;
 constexpr double kTruePeakMost = -1.0;
-// A shot or an explosion on its own, over the music around it (loudest 400 ms of each).
-constexpr double kLoneSoundOverMusicLeast = 1.0;
+// A shot or an explosion on its own, over the music around it (loudest 400 ms of each):
+// even over the loudest bars of the game's song.
+constexpr double kLoneSoundOverMusicLeast = 0.5;
 
 constexpr int kRate = 44100;
 constexpr std::size_t kFramesPerGameFrame = kRate / 50;
@@ -111,20 +112,21 @@ TEST(TitleMusic, SitsAtItsLoudnessUnderFullScale)
     EXPECT_LE(levels.truePeakDbtp, kTruePeakMost);
 }
 
-// From the title into a game and a few single shots: each sound that has a second to
-// itself stands out over the music, and the master bus leaves it alone (the mix is the
-// music plus the effects, sample for sample: nothing is turned down, nothing pumps).
+// From the title into a game and a shot every two seconds, through the whole of the game's
+// song: each sound that has a second to itself stands out over the music, and the master
+// bus leaves it alone (the mix is the music plus the effects, sample for sample: nothing
+// is turned down, nothing pumps).
 TEST(LoneSounds, StandOutOverTheMusicWithoutTouchingIt)
 {
     std::string script = "80 space down\n81 space up\n";  // the title's SPACE starts a game
-    for (int frame = 200; frame <= 1100; frame += 150) {
+    for (int frame = 200; frame <= 2600; frame += 100) {
         script +=
             std::to_string(frame) + " space down\n" + std::to_string(frame + 1) + " space up\n";
     }
     GameDir dir;
     dir.Write("script.txt", script);
-    const GameResult run = RunRaw(
-        dir, {"--headless", "--input", "script.txt", "--frames", "1300", "--trace", "trace.jsonl"});
+    const GameResult run = RunRaw(dir, {"--headless", "--seed", "1", "--input", "script.txt",
+                                        "--frames", "2800", "--trace", "trace.jsonl"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::string error;
     const auto cues = mixmeter::ReadTraceCues(dir.Read("trace.jsonl"), error);
@@ -162,7 +164,7 @@ TEST(LoneSounds, StandOutOverTheMusicWithoutTouchingIt)
         }
         ++checked;
     }
-    EXPECT_GE(checked, 3) << "too few lone sounds to judge";
+    EXPECT_GE(checked, 10) << "too few lone sounds to judge";
 }
 
 }  // namespace
