@@ -100,7 +100,8 @@ public:
     {
         const std::optional<Call> call = ParseCall(cue);
         if (!call) return Fail(error, "not a sound call: " + cue);
-        const auto& [name, args] = *call;
+        const std::string& name = call->name;
+        const std::vector<std::string>& args = call->args;
         const auto number = [&](std::size_t i) { return Number(args.at(i)).value_or(-1); };
         const auto arity = [&](std::size_t n) { return args.size() == n; };
 
