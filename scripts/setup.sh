@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config libsdl2-dev libopenmpt-dev libpng-dev libfreetype-dev
-          fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev util-linux
+          fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev util-linux
           ${KORVALD_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do

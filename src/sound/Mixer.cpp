@@ -1,7 +1,6 @@
 #include "sound/Mixer.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "sound/Song.h"
 
@@ -22,7 +21,10 @@ std::int32_t ApplyGain(std::int32_t value, int gainQ16)
 Mixer::Mixer(int mixRate, int voiceCount)
     : mixRate_(mixRate),
       voices_(static_cast<std::size_t>(std::clamp(voiceCount, 1, kMaxVoices))),
+      effectsBus_(mixRate),
+      bus_(mixRate),
       songBlock_(2 * kBlockFrames),
+      effects_(2 * kBlockFrames),
       sum_(2 * kBlockFrames)
 {
 }
@@ -75,6 +77,8 @@ void Mixer::StopAll()
 {
     song_ = nullptr;
     for (Voice& voice : voices_) voice = Voice{};
+    effectsBus_.Reset();
+    bus_.Reset();
 }
 
 void Mixer::Mix(std::span<std::int16_t> out)
@@ -82,23 +86,37 @@ void Mixer::Mix(std::span<std::int16_t> out)
     const std::size_t frames = out.size() / 2;
     for (std::size_t done = 0; done < frames; done += kBlockFrames) {
         const std::size_t count = std::min(kBlockFrames, frames - done);
-        MixBlock(out.subspan(2 * done, 2 * count));
+        SumBlock(count);
+        bus_.Process(std::span(sum_).first(2 * count), out.subspan(2 * done, 2 * count));
     }
     if (out.size() % 2 != 0) out.back() = 0;
 }
 
-void Mixer::MixBlock(std::span<std::int16_t> out)
+void Mixer::MixSums(std::span<std::int32_t> out)
 {
     const std::size_t frames = out.size() / 2;
-    std::fill_n(sum_.begin(), out.size(), 0);
+    for (std::size_t done = 0; done < frames; done += kBlockFrames) {
+        const std::size_t count = std::min(kBlockFrames, frames - done);
+        SumBlock(count);
+        std::copy_n(sum_.begin(), 2 * count, out.begin() + static_cast<std::ptrdiff_t>(2 * done));
+    }
+    if (out.size() % 2 != 0) out.back() = 0;
+}
+
+void Mixer::SumBlock(std::size_t frames)
+{
+    std::fill_n(sum_.begin(), 2 * frames, 0);
     if (song_) AddSong(frames);
+    // The voices meet on their own bus at their samples' level; the effects volume comes
+    // after it, so that the pile-ups it turns down are the same at any volume.
+    std::fill_n(effects_.begin(), 2 * frames, 0);
     for (Voice& voice : voices_) {
         if (voice.sound) AddVoice(voice, frames);
     }
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = static_cast<std::int16_t>(
-            std::clamp<std::int32_t>(sum_[i], std::numeric_limits<std::int16_t>::min(),
-                                     std::numeric_limits<std::int16_t>::max()));
+    const auto effects = std::span(effects_).first(2 * frames);
+    effectsBus_.Process(effects);
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        sum_[i] += ApplyGain(effects[i], effectsGainQ16_);
     }
 }
 
@@ -130,7 +148,7 @@ void Mixer::AddVoice(Voice& voice, std::size_t frames)
             const std::int32_t a = sound.samples[index * channels + source];
             const std::int32_t b = sound.samples[next * channels + source];
             const auto value = static_cast<std::int32_t>(a + (((b - a) * fraction) >> 16));
-            sum_[2 * i + c] += ApplyGain(value, effectsGainQ16_);
+            effects_[2 * i + c] += value;
         }
         voice.position += voice.step;
     }

@@ -1,11 +1,15 @@
 #pragma once
 // Our one mixer: the current song with up to 64 one-shot sample voices over it, summed
-// in integers and clipped to 16 bits. Same calls, same output, on every machine.
+// in integers (the voices through their own compressor first) and brought to 16 bits by
+// the master bus, which never lets it reach full scale. Same calls, same output, on every
+// machine.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "sound/EffectsCompressor.h"
+#include "sound/MasterBus.h"
 #include "sound/Pcm.h"
 
 namespace sound {
@@ -36,11 +40,16 @@ public:
     void StopSong(const Song& song);
     const Song* CurrentSong() const { return song_; }
 
-    // Forgets the song and every voice.
+    // Forgets the song, every voice and what the master bus still holds.
     void StopAll();
 
-    // Fills out.size() / 2 stereo frames.
+    // Fills out.size() / 2 stereo frames. What is started now is heard LatencyFrames()
+    // later: the master bus looks that far ahead.
     void Mix(std::span<std::int16_t> out);
+    int LatencyFrames() const { return bus_.LatencyFrames(); }
+    // Goes on exactly as Mix does but hands out the sums the master bus would take in:
+    // the song and every voice at their gains, as wide as they add up.
+    void MixSums(std::span<std::int32_t> out);
 
 private:
     struct Voice {
@@ -50,7 +59,7 @@ private:
         std::uint64_t startOrder = 0;
     };
 
-    void MixBlock(std::span<std::int16_t> out);
+    void SumBlock(std::size_t frames);
     void AddSong(std::size_t frames);
     void AddVoice(Voice& voice, std::size_t frames);
 
@@ -59,8 +68,11 @@ private:
     std::uint64_t nextStartOrder_ = 0;
     int effectsGainQ16_ = 1 << 16;
     Song* song_ = nullptr;
+    EffectsCompressor effectsBus_;
+    MasterBus bus_;
     // Work buffers for one block, sized once so that mixing never allocates.
     std::vector<std::int16_t> songBlock_;
+    std::vector<std::int32_t> effects_;  // the voices, before their compressor and volume
     std::vector<std::int32_t> sum_;
 };
 

@@ -87,6 +87,25 @@ void Mix(int16_t* out, int frames)
     }
 }
 
+void MixSums(int32_t* out, int frames)
+{
+    if (!out || frames <= 0) return;
+    const std::span<std::int32_t> sums(out, 2 * static_cast<std::size_t>(frames));
+    auto& state = State();
+    MixerLock lock(state);
+    if (state.mixer) {
+        state.mixer->MixSums(sums);
+    } else {
+        std::ranges::fill(sums, 0);
+    }
+}
+
+int LatencyFrames()
+{
+    const auto& mixer = State().mixer;
+    return mixer ? mixer->LatencyFrames() : 0;
+}
+
 void Shutdown()
 {
     auto& state = State();

@@ -39,8 +39,17 @@ bool Loaded(const FSOUND_SAMPLE* sample);
 double DurationSeconds(const FMUSIC_MODULE* song);
 
 // Mixes `frames` stereo frames of 16-bit audio at the mix rate into `out` (2 * frames
-// values): the playing song, then every playing voice. Used by every output.
+// values): the playing song, then every playing voice, through the master bus. Used by
+// every output.
 void Mix(int16_t* out, int frames);
+
+// The same, as the sums before the master bus: what the song and the voices add up to
+// at their gains, for tests and meters. Goes on from where Mix left off, and back.
+void MixSums(int32_t* out, int frames);
+
+// Frames between a sound call and its first sound in Mix's output: the master bus's
+// look-ahead. 0 before FSOUND_Init.
+int LatencyFrames();
 
 // Stops output, finishes the WAV file, frees every song and sample, empties the log.
 void Shutdown();

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "sound/MasterBus.h"
 #include "sound/SoundSession.h"
 
 using namespace sound_test;
@@ -61,7 +62,7 @@ TEST_F(Samples, PlayOnceAtTheirOwnRateThenStop)
     }
 }
 
-TEST_F(Samples, TwoStartsInOneFramePlayTwiceAndLoudSumsClip)
+TEST_F(Samples, TwoStartsInOneFramePlayTwiceAndSumPastFullScale)
 {
     FSOUND_SAMPLE* quiet = LoadSample("quiet.wav", Wav16(44100, 1, Constant(50, 1000)));
     FSOUND_SAMPLE* loud = LoadSample("loud.wav", Wav16(44100, 2, {30000, -30000}));
@@ -72,11 +73,12 @@ TEST_F(Samples, TwoStartsInOneFramePlayTwiceAndLoudSumsClip)
     EXPECT_EQ(out[2 * 49 + 1], 2000);
     EXPECT_TRUE(Silent(out, 50));
 
+    // The sums are kept whole; bringing them under full scale is the master bus's work.
     FSOUND_PlaySound(-1, loud);
     FSOUND_PlaySound(-1, loud);
     out = Mix(1);
-    EXPECT_EQ(out[0], 32767);
-    EXPECT_EQ(out[1], -32768);
+    EXPECT_EQ(out[0], 60000);
+    EXPECT_EQ(out[1], -60000);
 }
 
 TEST_F(Samples, WithEveryVoiceBusyTheOldestIsTaken)
@@ -210,6 +212,19 @@ TEST_F(Songs, SamplesMixOverTheSong)
     FSOUND_PlaySound(-1, sample);
     const auto both = Mix(100);
     for (std::size_t i = 0; i < both.size(); ++i) ASSERT_EQ(both[i], music[i] + 5000) << i;
+}
+
+TEST_F(Songs, EveryVoiceAtFullScaleOverTheSongComesOutBelowFullScale)
+{
+    FMUSIC_SetMasterVolume(longSong, 256);
+    FMUSIC_PlaySong(longSong);
+    FSOUND_SetSFXMasterVolume(255);
+    FSOUND_SAMPLE* loud = LoadSample("loud.wav", Wav16(44100, 1, Constant(kSecond, 32767)));
+    for (int voice = 0; voice < 16; ++voice) FSOUND_PlaySound(-1, loud);
+    const auto out = MixOut(kSecond);
+    EXPECT_LE(Peak(out), sound::MasterBus::kCeiling);
+    // Once the first blow has passed, the level sits just under the ceiling.
+    EXPECT_GT(Peak(out, kSecond * 3 / 4), sound::MasterBus::kCeiling * 9 / 10);
 }
 
 }  // namespace

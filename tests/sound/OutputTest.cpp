@@ -152,9 +152,13 @@ TEST(DeviceOutput, WithoutADeviceTheGameRunsOnSilently)
     ASSERT_TRUE(FSOUND_Init(44100, 16, 4));
     FSOUND_SAMPLE* sample = FSOUND_Sample_Load(-2, boom.c_str(), 0, 0, 0);
     EXPECT_EQ(FSOUND_PlaySound(-1, sample), 0);
-    std::vector<std::int16_t> out(4);
-    sound::Mix(out.data(), 2);
-    EXPECT_EQ(out, (std::vector<std::int16_t>{700, 700, 700, 700}));
+    // The sound comes out of the master bus as it went in, after its look-ahead.
+    const int latency = sound::LatencyFrames();
+    std::vector<std::int16_t> out(2 * static_cast<std::size_t>(latency + 3), 1);
+    sound::Mix(out.data(), latency + 3);
+    EXPECT_TRUE(Silent(out, 0, static_cast<std::size_t>(latency)));
+    EXPECT_EQ(std::vector<std::int16_t>(out.end() - 6, out.end()),
+              (std::vector<std::int16_t>{700, 700, 700, 700, 0, 0}));
     sound::Shutdown();
 }
 

@@ -233,9 +233,13 @@ TEST(SoundCalls, CanStartAgainAfterShutdown)
         EXPECT_FALSE(FSOUND_Init(44100, 16, 4)) << "already running";
         FSOUND_SAMPLE* sample = FSOUND_Sample_Load(-2, samplePath.c_str(), 0, 0, 0);
         EXPECT_EQ(FSOUND_PlaySound(-1, sample), 0);
-        std::vector<std::int16_t> out(4);
-        sound::Mix(out.data(), 2);
-        EXPECT_EQ(out, (std::vector<std::int16_t>{1000, 1000, 1000, 1000}));
+        // Each new start begins with an empty master bus: the same delay, nothing left over.
+        const int latency = sound::LatencyFrames();
+        std::vector<std::int16_t> out(2 * static_cast<std::size_t>(latency + 2));
+        sound::Mix(out.data(), latency + 2);
+        EXPECT_TRUE(Silent(out, 0, static_cast<std::size_t>(latency)));
+        EXPECT_EQ(std::vector<std::int16_t>(out.end() - 4, out.end()),
+                  (std::vector<std::int16_t>{1000, 1000, 1000, 1000}));
         sound::Shutdown();
         EXPECT_TRUE(sound::TakeCues().empty());
         EXPECT_FALSE(sound::Loaded(sample)) << "freed with the system";

@@ -4,18 +4,39 @@
 #include <cstdlib>
 
 namespace sound_test {
+namespace {
 
-int Peak(const std::vector<std::int16_t>& mix, std::size_t beginFrame, std::size_t endFrame)
+template <class Sample>
+int PeakOf(const std::vector<Sample>& mix, std::size_t beginFrame, std::size_t endFrame)
 {
     int peak = 0;
     const std::size_t end = std::min(mix.size(), endFrame == SIZE_MAX ? SIZE_MAX : 2 * endFrame);
-    for (std::size_t i = 2 * beginFrame; i < end; ++i) peak = std::max(peak, std::abs(int{mix[i]}));
+    for (std::size_t i = 2 * beginFrame; i < end; ++i) {
+        peak = std::max(peak, std::abs(static_cast<int>(mix[i])));
+    }
     return peak;
+}
+
+}  // namespace
+
+int Peak(const std::vector<std::int16_t>& mix, std::size_t beginFrame, std::size_t endFrame)
+{
+    return PeakOf(mix, beginFrame, endFrame);
+}
+
+int Peak(const std::vector<std::int32_t>& mix, std::size_t beginFrame, std::size_t endFrame)
+{
+    return PeakOf(mix, beginFrame, endFrame);
 }
 
 bool Silent(const std::vector<std::int16_t>& mix, std::size_t beginFrame, std::size_t endFrame)
 {
-    return Peak(mix, beginFrame, endFrame) == 0;
+    return PeakOf(mix, beginFrame, endFrame) == 0;
+}
+
+bool Silent(const std::vector<std::int32_t>& mix, std::size_t beginFrame, std::size_t endFrame)
+{
+    return PeakOf(mix, beginFrame, endFrame) == 0;
 }
 
 }  // namespace sound_test

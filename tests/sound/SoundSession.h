@@ -22,8 +22,16 @@ protected:
     }
     void TearDown() override { sound::Shutdown(); }
 
-    // The next `frames` stereo frames of the mix.
-    static std::vector<std::int16_t> Mix(int frames)
+    // The next `frames` stereo frames of the mix, as the sums the master bus takes in:
+    // the voices and the song exactly, with no look-ahead delay.
+    static std::vector<std::int32_t> Mix(int frames)
+    {
+        std::vector<std::int32_t> out(2 * static_cast<std::size_t>(frames), 0x5555);
+        sound::MixSums(out.data(), frames);
+        return out;
+    }
+    // The next `frames` stereo frames as every output gets them, from the master bus.
+    static std::vector<std::int16_t> MixOut(int frames)
     {
         std::vector<std::int16_t> out(2 * static_cast<std::size_t>(frames), 0x5555);
         sound::Mix(out.data(), frames);
@@ -45,7 +53,11 @@ protected:
 // Largest absolute sample value in [begin, end) of interleaved frames.
 int Peak(const std::vector<std::int16_t>& mix, std::size_t beginFrame = 0,
          std::size_t endFrame = SIZE_MAX);
+int Peak(const std::vector<std::int32_t>& mix, std::size_t beginFrame = 0,
+         std::size_t endFrame = SIZE_MAX);
 bool Silent(const std::vector<std::int16_t>& mix, std::size_t beginFrame = 0,
+            std::size_t endFrame = SIZE_MAX);
+bool Silent(const std::vector<std::int32_t>& mix, std::size_t beginFrame = 0,
             std::size_t endFrame = SIZE_MAX);
 
 }  // namespace sound_test

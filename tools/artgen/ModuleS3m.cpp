@@ -18,7 +18,8 @@ constexpr uint8_t kOrderEnd = 255;
 constexpr uint8_t kNoteOff = 254;
 constexpr uint8_t kEmptyNote = 255;
 constexpr uint8_t kStereo = 0x80;
-constexpr uint8_t kMasterVolume = 0x30;
+// Sets the title song about as loud as the game's song.
+constexpr uint8_t kMasterVolume = 0x3C;
 
 std::invalid_argument Fail(const std::string& what) { return std::invalid_argument(what); }
 

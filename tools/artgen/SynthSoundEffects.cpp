@@ -27,7 +27,8 @@ std::vector<float> MakeMissileLaunch(int sampleRate)
         pcm[i] = static_cast<float>(amp * (1.2 * whoosh + 0.35 * rise) + 0.4 * kick);
     }
     FadeTail(pcm, rate, 0.01);
-    NormalizePeak(pcm, 0.5);
+    // A lone shot stands a little over the music.
+    NormalizePeak(pcm, 0.63);
     return pcm;
 }
 
@@ -61,7 +62,9 @@ std::vector<float> MakeExplosion(int sampleRate)
         pcm[i] = static_cast<float>(std::tanh(1.5 * mix));
     }
     FadeTail(pcm, rate, 0.1);
-    NormalizePeak(pcm, 0.7);
+    // Long and dense: at this level one explosion is about as loud as one shot, and a
+    // few together do not drown the music.
+    NormalizePeak(pcm, 0.4);
     return pcm;
 }
 

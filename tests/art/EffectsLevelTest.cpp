@@ -1,0 +1,42 @@
+// Each sound effect on its own stays under the level where the voices' compressor starts
+// turning pile-ups down: one shot or one explosion always plays exactly as it was made.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "art/ArtFixtures.h"
+#include "sound/EffectsCompressor.h"
+#include "sound/FileBytes.h"
+#include "sound/WavReader.h"
+
+namespace {
+
+TEST(EffectsLevel, OneSoundAlonePassesTheVoicesCompressorUntouched)
+{
+    for (const char* name : {"korvald_missile.wav", "korvald_boom.wav"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        const auto bytes = sound::ReadFileBytes(art_test::GeneratedArt(name).string(),
+                                                sound::kMaxAudioFileBytes, error);
+        const auto pcm = bytes ? sound::ReadWav(*bytes, error) : std::nullopt;
+        ASSERT_TRUE(pcm) << error;
+        ASSERT_EQ(pcm->channels, 1);
+        std::vector<std::int32_t> sums;
+        for (const std::int16_t value : pcm->samples) sums.insert(sums.end(), {value, value});
+        auto out = sums;
+        sound::EffectsCompressor compressor(pcm->sampleRate);
+        compressor.Process(out);
+        EXPECT_EQ(out, sums);
+
+        // Two of them starting together are turned down.
+        std::vector<std::int32_t> twice = sums;
+        for (auto& value : twice) value *= 2;
+        out = twice;
+        compressor.Reset();
+        compressor.Process(out);
+        EXPECT_NE(out, twice) << "a pile-up of two passes untouched";
+    }
+}
+
+}  // namespace
