@@ -12,10 +12,14 @@
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/PlayerNote.h"
+#include "app/PlayerSettings.h"
 #include "app/Recorder.h"
 #include "app/ScriptKeys.h"
 #include "app/Trace.h"
+#include "app/Usage.h"
 #include "cdx/Platform.h"
+#include "cdx/SdlDisplay.h"
 #include "sound/SoundSystem.h"
 #include "game/uMainform.h"
 
@@ -153,15 +157,17 @@ int Run(const Options& options)
     RunWatcher watcher(options, script, pilot);
     if (!watcher.Open(seed)) return kBadUsage;
 
+    PlayerSettings settings(options);
     cdx::PlatformConfig& config = cdx::Config();
     config = {};
-    config.mode = options.headless ? cdx::DisplayMode::Headless
-                  : options.window ? cdx::DisplayMode::Window
-                                   : cdx::DisplayMode::Fullscreen;
+    config.mode = settings.Mode();
+    config.display = settings.Display();
     config.keys = script;
     if (pilot) config.keys = pilot;
     config.scriptedEvents = [&watcher] { return watcher.ScriptedEvents(); };
+    config.onPlayerCommand = [&settings](cdx::PlayerCommand c) { return settings.Command(c); };
     sound::Configure(ChooseSoundOutput(options), options.audioOut);
+    sound::SetPlayerLevels(settings.Levels());
 
     TApplication application;
     Application = &application;
@@ -169,13 +175,18 @@ int Run(const Options& options)
     {
         TForm1 form(seed);
         form.Observer = &watcher;
+        config.drawNote = [&form](CDXSurface& picture, std::string_view note) {
+            if (form.SmallFont) DrawPlayerNote(picture, *form.SmallFont, note);
+        };
         application.SetMainForm(&form);
         application.Run();
+        config.drawNote = nullptr;
         if (options.autoplay && options.headless) {
             std::printf("Score %d HighScore %d\n", form.Score, form.HighScore);
         }
         application.SetMainForm(nullptr);
     }
+    if (const auto display = cdx::CurrentDisplayChoices()) settings.Save(*display);
     sound::Shutdown();
     cdx::ShutdownDisplay();
     config = {};

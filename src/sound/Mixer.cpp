@@ -60,6 +60,12 @@ void Mixer::SetEffectsVolume(int volume)
     effectsGainQ16_ = static_cast<int>(std::min<long long>(lifted, kUnityGainQ16));
 }
 
+void Mixer::SetPlayerLevels(int musicPercent, int effectsPercent)
+{
+    musicLevelQ16_ = std::clamp(musicPercent, 0, 100) * kUnityGainQ16 / 100;
+    effectsLevelQ16_ = std::clamp(effectsPercent, 0, 100) * kUnityGainQ16 / 100;
+}
+
 void Mixer::PlaySong(Song& song)
 {
     song.Restart();
@@ -105,7 +111,8 @@ void Mixer::MixBlock(std::span<std::int16_t> out)
 void Mixer::AddSong(std::size_t frames)
 {
     const std::size_t rendered = song_->Render(mixRate_, std::span(songBlock_).first(2 * frames));
-    const int gain = song_->GainQ16();
+    const int gain = static_cast<int>(
+        static_cast<std::int64_t>(song_->GainQ16()) * musicLevelQ16_ >> 16);
     for (std::size_t i = 0; i < 2 * rendered; ++i) sum_[i] += ApplyGain(songBlock_[i], gain);
     // A song that does not loop has played out.
     if (rendered < frames) song_ = nullptr;
@@ -116,6 +123,8 @@ void Mixer::AddVoice(Voice& voice, std::size_t frames)
     const PcmSound& sound = *voice.sound;
     const std::size_t length = sound.FrameCount();
     const std::size_t channels = static_cast<std::size_t>(sound.channels);
+    const int gain =
+        static_cast<int>(static_cast<std::int64_t>(effectsGainQ16_) * effectsLevelQ16_ >> 16);
     for (std::size_t i = 0; i < frames; ++i) {
         const std::size_t index = static_cast<std::size_t>(voice.position >> 32);
         if (index >= length) {
@@ -130,7 +139,7 @@ void Mixer::AddVoice(Voice& voice, std::size_t frames)
             const std::int32_t a = sound.samples[index * channels + source];
             const std::int32_t b = sound.samples[next * channels + source];
             const auto value = static_cast<std::int32_t>(a + (((b - a) * fraction) >> 16));
-            sum_[2 * i + c] += ApplyGain(value, effectsGainQ16_);
+            sum_[2 * i + c] += ApplyGain(value, gain);
         }
         voice.position += voice.step;
     }
