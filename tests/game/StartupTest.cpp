@@ -61,6 +61,9 @@ TEST(Startup, BadCommandLinesAreRefusedWithOneLine)
         {"--audio-out", "a.wav"},
         {"--headless", "--input", "missing.txt"},
         {"--headless", "--mute=yes"},
+        {"--headless", "--no-music=1"},
+        {"--fullscreen", "--headless"},
+        {"--window", "--fullscreen"},
     };
     for (const auto& args : cases) {
         GameDir dir;
@@ -102,7 +105,8 @@ TEST(Startup, HelpAndVersion)
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option : {"--window", "--headless", "--frames", "--seed", "--input",
                                "--record", "--trace", "--shot", "--audio-out", "--mute",
-                               "--autoplay", "SPACE", "ESCAPE", "F11"}) {
+                               "--autoplay", "--no-music", "--no-sfx", "--fullscreen", "SPACE",
+                               "ESCAPE", "F11", "F12", "KorvaldPrefs.ini"}) {
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     }
     const GameResult version = RunRaw(dir, {"--version"});
