@@ -33,7 +33,8 @@ public:
         for (size_t i = 0; i < args_.size() && error_.empty(); ++i) {
             std::string name = args_[i];
             std::optional<std::string> inlineValue;
-            if (const size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
+            if (const size_t eq = name.find('=');
+                name.starts_with("--") && eq != std::string::npos) {
                 inlineValue = name.substr(eq + 1);
                 name.resize(eq);
             }
@@ -47,15 +48,24 @@ public:
                 if (inlineValue) error_ = "option " + OneLine(name) + " takes no value";
                 target = true;
             };
-            if (name == "--window") flag(o.window);
-            else if (name == "--fullscreen") flag(o.fullscreen);
-            else if (name == "--no-music") flag(o.noMusic);
-            else if (name == "--no-sfx") flag(o.noEffects);
-            else if (name == "--headless") flag(o.headless);
-            else if (name == "--mute") flag(o.mute);
-            else if (name == "--autoplay") flag(o.autoplay);
-            else if (name == "--help" || name == "-h") flag(o.help);
-            else if (name == "--version") flag(o.version);
+            if (name == "--window")
+                flag(o.window);
+            else if (name == "--fullscreen")
+                flag(o.fullscreen);
+            else if (name == "--no-music")
+                flag(o.noMusic);
+            else if (name == "--no-sfx")
+                flag(o.noEffects);
+            else if (name == "--headless")
+                flag(o.headless);
+            else if (name == "--mute")
+                flag(o.mute);
+            else if (name == "--autoplay")
+                flag(o.autoplay);
+            else if (name == "--help" || name == "-h")
+                flag(o.help);
+            else if (name == "--version")
+                flag(o.version);
             else if (name == "--frames") {
                 if (auto v = value()) {
                     int64_t frames = 0;
@@ -76,10 +86,14 @@ public:
                         o.seed = seed;
                     }
                 }
-            } else if (name == "--input") StoreFile(name, value(), o.input);
-            else if (name == "--record") StoreFile(name, value(), o.record);
-            else if (name == "--trace") StoreFile(name, value(), o.trace);
-            else if (name == "--audio-out") StoreFile(name, value(), o.audioOut);
+            } else if (name == "--input")
+                StoreFile(name, value(), o.input);
+            else if (name == "--record")
+                StoreFile(name, value(), o.record);
+            else if (name == "--trace")
+                StoreFile(name, value(), o.trace);
+            else if (name == "--audio-out")
+                StoreFile(name, value(), o.audioOut);
             else if (name == "--shot") {
                 if (auto v = value()) ParseShot(*v, o.shots);
             } else {
@@ -106,8 +120,8 @@ private:
     {
         const size_t colon = text.find(':');
         int64_t frame = 0;
-        if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), frame) ||
-            frame < 1 || colon + 1 == text.size()) {
+        if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), frame) || frame < 1 ||
+            colon + 1 == text.size()) {
             error_ = "--shot needs FRAME:FILE with a frame from 1 on, not '" + OneLine(text) + "'";
             return;
         }
@@ -116,13 +130,16 @@ private:
 
     void CheckCombination(const Options& o)
     {
-        if (o.window && o.headless) error_ = "--window and --headless cannot be used together";
+        if (o.window && o.headless)
+            error_ = "--window and --headless cannot be used together";
         else if (o.fullscreen && o.headless)
             error_ = "--fullscreen and --headless cannot be used together";
         else if (o.fullscreen && o.window)
             error_ = "--fullscreen and --window cannot be used together";
-        else if (!o.audioOut.empty() && !o.headless) error_ = "--audio-out needs --headless";
-        else if (!o.input.empty() && o.autoplay) error_ = "--input and --autoplay cannot be used together";
+        else if (!o.audioOut.empty() && !o.headless)
+            error_ = "--audio-out needs --headless";
+        else if (!o.input.empty() && o.autoplay)
+            error_ = "--input and --autoplay cannot be used together";
     }
 
     std::span<const std::string> args_;

@@ -6,9 +6,9 @@ PlayerSettings::PlayerSettings(const Options& options) : headless_(options.headl
 {
     if (!headless_) loaded_ = LoadPreferences(kPreferencesFile);
     kept_ = loaded_;
-    mode_ = options.headless     ? cdx::DisplayMode::Headless
-            : options.window     ? cdx::DisplayMode::Window
-            : options.fullscreen ? cdx::DisplayMode::Fullscreen
+    mode_ = options.headless             ? cdx::DisplayMode::Headless
+            : options.window             ? cdx::DisplayMode::Window
+            : options.fullscreen         ? cdx::DisplayMode::Fullscreen
             : loaded_.display.fullscreen ? cdx::DisplayMode::Fullscreen
                                          : cdx::DisplayMode::Window;
     levels_ = loaded_.sound;

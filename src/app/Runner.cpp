@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "game/FrameObserver.h"
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
@@ -20,8 +19,9 @@
 #include "app/Usage.h"
 #include "cdx/Platform.h"
 #include "cdx/SdlDisplay.h"
-#include "sound/SoundSystem.h"
+#include "game/FrameObserver.h"
 #include "game/uMainform.h"
+#include "sound/SoundSystem.h"
 
 namespace {
 
@@ -145,9 +145,9 @@ int Run(const Options& options)
         scriptSeed = parsed.script.seed;
         script = std::make_shared<ScriptKeys>(std::move(parsed.script.events));
     }
-    const uint32_t seed = options.seed     ? *options.seed
-                          : scriptSeed     ? *scriptSeed
-                                           : static_cast<uint32_t>(std::time(nullptr));
+    const uint32_t seed = options.seed ? *options.seed
+                          : scriptSeed ? *scriptSeed
+                                       : static_cast<uint32_t>(std::time(nullptr));
 
     // In a window the person watching keeps ESCAPE; the pilot has only SPACE.
     std::shared_ptr<Autopilot> pilot;

@@ -11,8 +11,8 @@ struct UsageEntry {
 };
 
 struct UsageSection {
-    std::string title;                 // "Options"
-    std::string intro;                 // a paragraph before the entries; may be empty
+    std::string title;  // "Options"
+    std::string intro;  // a paragraph before the entries; may be empty
     std::vector<UsageEntry> entries;
 };
 

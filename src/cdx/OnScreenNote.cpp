@@ -21,10 +21,7 @@ Note& TheNote()
 
 }  // namespace
 
-void ShowNote(std::string text)
-{
-    TheNote() = {std::move(text), NowMicros() + kNoteMicros};
-}
+void ShowNote(std::string text) { TheNote() = {std::move(text), NowMicros() + kNoteMicros}; }
 
 std::string CurrentNote()
 {

@@ -153,6 +153,9 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     WindowState& s = State();
     if (s.window != nullptr) return "";
     const bool startVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+    // The desktop matches the window to the game's menu entry and icon by this name.
+    SDL_SetHintWithPriority("SDL_VIDEO_X11_WMCLASS", KORVALD_APP_ID, SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority("SDL_VIDEO_WAYLAND_WMCLASS", KORVALD_APP_ID, SDL_HINT_DEFAULT);
     if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return SdlFailure("cannot start SDL video");
     }

@@ -111,8 +111,8 @@ void Mixer::MixBlock(std::span<std::int16_t> out)
 void Mixer::AddSong(std::size_t frames)
 {
     const std::size_t rendered = song_->Render(mixRate_, std::span(songBlock_).first(2 * frames));
-    const int gain = static_cast<int>(
-        static_cast<std::int64_t>(song_->GainQ16()) * musicLevelQ16_ >> 16);
+    const int gain =
+        static_cast<int>(static_cast<std::int64_t>(song_->GainQ16()) * musicLevelQ16_ >> 16);
     for (std::size_t i = 0; i < 2 * rendered; ++i) sum_[i] += ApplyGain(songBlock_[i], gain);
     // A song that does not loop has played out.
     if (rendered < frames) song_ = nullptr;

@@ -37,7 +37,9 @@ TEST(SoundSwitches, OnlyWhatIsHeardChanges)
     const struct {
         const char* name;
         std::vector<std::string> args;
-    } runs[] = {{"both", {}}, {"effects only", {"--no-music"}}, {"music only", {"--no-sfx"}},
+    } runs[] = {{"both", {}},
+                {"effects only", {"--no-music"}},
+                {"music only", {"--no-sfx"}},
                 {"neither", {"--no-music", "--no-sfx"}}};
     std::vector<std::vector<int16_t>> heard;
     std::string firstTrace;
@@ -85,8 +87,7 @@ TEST_F(PreferencesFile, MissingJunkOrForeignReadsAsTheDefaults)
     const Preferences defaults;
     EXPECT_EQ(LoadPreferences(Path()), defaults) << "no file";
     for (const char* text : {
-             "",
-             "\x01\x02\xff junk \n=\n[",
+             "", "\x01\x02\xff junk \n=\n[",
              "[Settings]\nHi=500\nFullScreen=0\nMusic=0\n",  // someone else's section
              "[Player]\nFullScreen=2\nWindowWidth=-5\nWindowHeight=abc\nScaling=7\n"
              "Music=yes\nMusicVolume=101\nEffects=-1\nEffectsVolume=99999999999\n",
