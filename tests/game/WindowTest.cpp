@@ -172,6 +172,49 @@ TEST_F(LiveWindowTest, FullScreenKeysSwitchBackAndForth)
     EXPECT_EQ(fromFullScreen.output, screen + window + screen);
 }
 
+// From a full-screen start: F11 once the frame loop runs, the window's size hints, a
+// resize, the scaling and music keys, and ESCAPE on the title, which quits.
+const char* kSettingsDriver = R"sh(
+"$@" &
+game=$!
+window=$(timeout 20 xdotool search --sync --name '^Korvald$' | head -n 1)
+sleep 4
+xdotool windowfocus "$window" key F11
+sleep 1
+xprop -id "$window" WM_NORMAL_HINTS
+xdotool windowsize "$window" 1000 700
+sleep 0.5
+xdotool windowfocus "$window" key F9 key m
+sleep 0.3
+xdotool windowfocus "$window" key Escape
+wait "$game"
+)sh";
+
+TEST_F(LiveWindowTest, AfterFullScreenTheWindowResizesAndTheSettingsAreKept)
+{
+    GameDir dir;
+    const GameResult first = RunOnScreen(dir, "1920x1080", {"--mute"}, kSettingsDriver);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    // What a window manager goes by: a lower bound where the picture still reads, and no
+    // upper one, so the window can be resized and maximised.
+    EXPECT_NE(first.output.find("program specified minimum size: 600 by 450"), std::string::npos)
+        << first.output;
+    EXPECT_EQ(first.output.find("maximum size"), std::string::npos) << first.output;
+    const std::string kept = dir.Read("KorvaldPrefs.ini");
+    for (const char* line : {"FullScreen=0\n", "WindowWidth=1000\n", "WindowHeight=700\n",
+                             "Scaling=1\n", "Music=0\n", "Effects=1\n"}) {
+        EXPECT_NE(kept.find(line), std::string::npos) << line << kept;
+    }
+    EXPECT_NE(dir.Read("Korvald.ini").find("Hi=0"), std::string::npos);
+
+    // The next start is a window of that size; --fullscreen holds for its run only.
+    const GameResult again = RunOnScreen(dir, "1920x1080", {"--mute"}, kSizeDriver);
+    EXPECT_NE(again.output.find("SIZE 1000x700\n"), std::string::npos) << again.output;
+    const GameResult full = RunOnScreen(dir, "1920x1080", {"--mute", "--fullscreen"}, kSizeDriver);
+    EXPECT_NE(full.output.find("SIZE 1920x1080\n"), std::string::npos) << full.output;
+    EXPECT_EQ(dir.Read("KorvaldPrefs.ini"), kept);
+}
+
 // Starts the game, focuses its window once the banner has faded, and plays: taps of
 // SPACE (the first starts a game), the full-screen key twice, and Alt+Enter twice. The
 // game ends itself at its frame limit.
