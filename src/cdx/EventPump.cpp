@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 
 #include "cdx/CDXInput.h"
@@ -92,8 +93,13 @@ void TakeScreenshot()
         std::fprintf(stderr, "korvald: screenshot failed: %s\n", error.c_str());
         ShowNote("Screenshot failed: " + error);
     } else {
-        std::fprintf(stderr, "korvald: screenshot saved to %s\n", savedTo.c_str());
-        ShowNote("Screenshot saved to " + savedTo);
+        // The whole path: the launcher runs the game from a data folder the player may
+        // not know.
+        std::error_code ignored;
+        const std::filesystem::path where = std::filesystem::absolute(savedTo, ignored);
+        const std::string shown = where.empty() ? savedTo : where.lexically_normal().string();
+        std::fprintf(stderr, "korvald: screenshot saved to %s\n", shown.c_str());
+        ShowNote("Screenshot saved to " + shown);
     }
 }
 

@@ -14,13 +14,13 @@
 #include <memory>
 #include <thread>
 
-#include "game/FrameObserver.h"
 #include "cdx/Platform.h"
 #include "cdx/SdlDisplay.h"
+#include "game/FrameObserver.h"
+#include "game/uMainform.h"
 #include "sound/SoundSystem.h"
 #include "support/GameRun.h"
 #include "support/Scripts.h"
-#include "game/uMainform.h"
 
 namespace {
 
