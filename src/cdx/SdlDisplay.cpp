@@ -154,8 +154,9 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     if (s.window != nullptr) return "";
     const bool startVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
     // The desktop matches the window to the game's menu entry and icon by this name.
-    SDL_SetHintWithPriority("SDL_VIDEO_X11_WMCLASS", KORVALD_APP_ID, SDL_HINT_DEFAULT);
-    SDL_SetHintWithPriority("SDL_VIDEO_WAYLAND_WMCLASS", KORVALD_APP_ID, SDL_HINT_DEFAULT);
+    // SDL reads it from the environment as the video starts (a value set there wins).
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", KORVALD_APP_ID, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", KORVALD_APP_ID, 0);
     if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return SdlFailure("cannot start SDL video");
     }
@@ -193,7 +194,6 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     MinimumWindowSize(width, height, minWidth, minHeight);
     SDL_SetWindowMinimumSize(s.window, minWidth, minHeight);
     s.choicesMade = true;
-    SetWindowIcon(s.window);
 
     s.renderer =
         SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -214,6 +214,8 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
         CloseWindow();
         return reason;
     }
+    // After the renderer, which may have made the window anew for itself.
+    SetWindowIcon(s.window);
     s.width = width;
     s.height = height;
     SDL_RenderSetLogicalSize(s.renderer, width, height);

@@ -177,16 +177,22 @@ TEST_F(LiveWindowTest, FullScreenKeysSwitchBackAndForth)
 const char* kSettingsDriver = R"sh(
 "$@" &
 game=$!
-window=$(timeout 20 xdotool search --sync --name '^Korvald$' | head -n 1)
+timeout 20 xdotool search --sync --name '^Korvald$' >/dev/null
 sleep 4
+# The window as it is once the game runs (a renderer may have made it anew on the way).
+window=$(xdotool search --name '^Korvald$' | head -n 1)
 xdotool windowfocus "$window" key F11
 sleep 1
 xprop -id "$window" WM_NORMAL_HINTS
+xprop -id "$window" WM_CLASS
+xprop -id "$window" _NET_WM_ICON | head -n 1
 xdotool windowsize "$window" 1000 700
 sleep 0.5
 xdotool windowfocus "$window" key F9 key m
 sleep 0.3
 xdotool windowfocus "$window" key Escape
+for i in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.2; done
+kill "$game" 2>/dev/null
 wait "$game"
 )sh";
 
@@ -200,6 +206,10 @@ TEST_F(LiveWindowTest, AfterFullScreenTheWindowResizesAndTheSettingsAreKept)
     EXPECT_NE(first.output.find("program specified minimum size: 600 by 450"), std::string::npos)
         << first.output;
     EXPECT_EQ(first.output.find("maximum size"), std::string::npos) << first.output;
+    // The game's own icon, and the name that ties the window to the menu entry.
+    EXPECT_NE(first.output.find("Icon (64 x 64)"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find(std::string("\"") + KORVALD_APP_ID + "\""), std::string::npos)
+        << first.output;
     const std::string kept = dir.Read("KorvaldPrefs.ini");
     for (const char* line : {"FullScreen=0\n", "WindowWidth=1000\n", "WindowHeight=700\n",
                              "Scaling=1\n", "Music=0\n", "Effects=1\n"}) {
