@@ -38,8 +38,10 @@ set(KORVALD_DESKTOP_EXEC "\"${exec}\"")
 string(SHA1 key "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(staging "${KORVALD_STAGING}/${key}")
 configure_file("${KORVALD_TEMPLATES}/korvald.in" "${staging}/korvald" @ONLY)
-configure_file("${KORVALD_TEMPLATES}/korvald.desktop.in" "${staging}/korvald.desktop" @ONLY)
+configure_file("${KORVALD_TEMPLATES}/korvald.desktop.in" "${staging}/${KORVALD_APP_ID}.desktop"
+               @ONLY)
 
 file(INSTALL DESTINATION "${bindir}" TYPE PROGRAM FILES "${staging}/korvald")
-file(INSTALL DESTINATION "${datadir}/applications" TYPE FILE FILES "${staging}/korvald.desktop")
+file(INSTALL DESTINATION "${datadir}/applications" TYPE FILE
+     FILES "${staging}/${KORVALD_APP_ID}.desktop")
 file(REMOVE_RECURSE "${staging}")

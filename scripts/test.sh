@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Then the reliability passes:
+# Installs what is missing, builds, and runs every test (the desktop files among them
+# checked by desktop-file-validate, appstreamcli and man). Then the Debian package: built,
+# checked by lintian, installed, played, removed. Then the reliability passes:
 # the tests again under the address and undefined-behaviour sanitizers, a soak of the
 # whole game under them, and a short run of every fuzz target. Any failure fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-KORVALD_EXTRA_PACKAGES="xvfb xauth xdotool clang-14 libclang-rt-14-dev" bash scripts/setup.sh
+KORVALD_EXTRA_PACKAGES="xvfb xauth xdotool x11-utils clang-14 libclang-rt-14-dev appstream
+    desktop-file-utils man-db" bash scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # Sizes of the reliability passes, measured to keep the whole script well under an hour
@@ -13,6 +16,10 @@ soak_frames="${KORVALD_SOAK_FRAMES:-150000}"
 fuzz_seconds="${KORVALD_FUZZ_SECONDS:-25}"
 
 stage() { printf '\n==== %s\n' "$*"; }
+
+stage "Debian package"
+bash scripts/package.sh
+bash scripts/package-test.sh
 
 stage "sanitizer build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALD_SANITIZE=ON \

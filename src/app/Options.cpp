@@ -33,7 +33,8 @@ public:
         for (size_t i = 0; i < args_.size() && error_.empty(); ++i) {
             std::string name = args_[i];
             std::optional<std::string> inlineValue;
-            if (const size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
+            if (const size_t eq = name.find('=');
+                name.starts_with("--") && eq != std::string::npos) {
                 inlineValue = name.substr(eq + 1);
                 name.resize(eq);
             }
@@ -47,12 +48,24 @@ public:
                 if (inlineValue) error_ = "option " + OneLine(name) + " takes no value";
                 target = true;
             };
-            if (name == "--window") flag(o.window);
-            else if (name == "--headless") flag(o.headless);
-            else if (name == "--mute") flag(o.mute);
-            else if (name == "--autoplay") flag(o.autoplay);
-            else if (name == "--help" || name == "-h") flag(o.help);
-            else if (name == "--version") flag(o.version);
+            if (name == "--window")
+                flag(o.window);
+            else if (name == "--fullscreen")
+                flag(o.fullscreen);
+            else if (name == "--no-music")
+                flag(o.noMusic);
+            else if (name == "--no-sfx")
+                flag(o.noEffects);
+            else if (name == "--headless")
+                flag(o.headless);
+            else if (name == "--mute")
+                flag(o.mute);
+            else if (name == "--autoplay")
+                flag(o.autoplay);
+            else if (name == "--help" || name == "-h")
+                flag(o.help);
+            else if (name == "--version")
+                flag(o.version);
             else if (name == "--frames") {
                 if (auto v = value()) {
                     int64_t frames = 0;
@@ -73,10 +86,14 @@ public:
                         o.seed = seed;
                     }
                 }
-            } else if (name == "--input") StoreFile(name, value(), o.input);
-            else if (name == "--record") StoreFile(name, value(), o.record);
-            else if (name == "--trace") StoreFile(name, value(), o.trace);
-            else if (name == "--audio-out") StoreFile(name, value(), o.audioOut);
+            } else if (name == "--input")
+                StoreFile(name, value(), o.input);
+            else if (name == "--record")
+                StoreFile(name, value(), o.record);
+            else if (name == "--trace")
+                StoreFile(name, value(), o.trace);
+            else if (name == "--audio-out")
+                StoreFile(name, value(), o.audioOut);
             else if (name == "--shot") {
                 if (auto v = value()) ParseShot(*v, o.shots);
             } else {
@@ -103,8 +120,8 @@ private:
     {
         const size_t colon = text.find(':');
         int64_t frame = 0;
-        if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), frame) ||
-            frame < 1 || colon + 1 == text.size()) {
+        if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), frame) || frame < 1 ||
+            colon + 1 == text.size()) {
             error_ = "--shot needs FRAME:FILE with a frame from 1 on, not '" + OneLine(text) + "'";
             return;
         }
@@ -113,9 +130,16 @@ private:
 
     void CheckCombination(const Options& o)
     {
-        if (o.window && o.headless) error_ = "--window and --headless cannot be used together";
-        else if (!o.audioOut.empty() && !o.headless) error_ = "--audio-out needs --headless";
-        else if (!o.input.empty() && o.autoplay) error_ = "--input and --autoplay cannot be used together";
+        if (o.window && o.headless)
+            error_ = "--window and --headless cannot be used together";
+        else if (o.fullscreen && o.headless)
+            error_ = "--fullscreen and --headless cannot be used together";
+        else if (o.fullscreen && o.window)
+            error_ = "--fullscreen and --window cannot be used together";
+        else if (!o.audioOut.empty() && !o.headless)
+            error_ = "--audio-out needs --headless";
+        else if (!o.input.empty() && o.autoplay)
+            error_ = "--input and --autoplay cannot be used together";
     }
 
     std::span<const std::string> args_;
@@ -125,36 +149,3 @@ private:
 }  // namespace
 
 ParsedOptions ParseOptions(std::span<const std::string> args) { return Parser(args).Run(); }
-
-std::string UsageText()
-{
-    return R"(Usage: korvald [OPTION]...
-Korvald: a one-key arcade game. Defend the satellite with its circling gun.
-
-Keys:
-  SPACE           tap: fire and step the gun on; hold: reverse the stepping sense
-                  (Enter, the left mouse button and any gamepad face button too)
-  ESCAPE          leave the game; on the title screen, quit
-                  (the right mouse button and gamepad Back/Start too)
-  F11, Alt+Enter  switch between full screen and a window
-  F12             save a screenshot beside the settings file
-
-Options:
-  --window          a resizable window instead of full screen
-  --headless        no window, no sound device, virtual time
-  --frames N        stop after frame N
-  --seed N          seed the random generator with N (0..4294967295)
-  --input FILE      keys from an input script (in a window: replay it)
-  --record FILE     write the seed and every key change as an input script
-  --trace FILE      write one JSON line per frame
-  --shot N:FILE     save the frame shown in frame N as PNG (repeatable)
-  --audio-out FILE  with --headless: render the sound to a WAV file
-  --autoplay        let the built-in pilot play
-  --mute            no sound
-  --help            show this help and exit
-  --version         show the version and exit
-
-The high score is kept in ./Korvald.ini; the pictures, fonts and sounds are read from
-./art in the working directory.
-)";
-}

@@ -14,6 +14,7 @@ struct ShotRequest {
 
 struct Options {
     bool window = false;
+    bool fullscreen = false;
     bool headless = false;
     std::optional<int64_t> frames;
     std::optional<uint32_t> seed;
@@ -23,6 +24,8 @@ struct Options {
     std::vector<ShotRequest> shots;
     std::string audioOut;
     bool mute = false;
+    bool noMusic = false;
+    bool noEffects = false;
     bool autoplay = false;
     bool help = false;
     bool version = false;
@@ -34,6 +37,3 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseOptions(std::span<const std::string> args);
-
-// The --help text: every option and the keys.
-std::string UsageText();

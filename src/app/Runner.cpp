@@ -12,10 +12,14 @@
 #include "app/GameSession.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/PlayerNote.h"
+#include "app/PlayerSettings.h"
 #include "app/Recorder.h"
 #include "app/ScriptKeys.h"
 #include "app/Trace.h"
+#include "app/Usage.h"
 #include "cdx/Platform.h"
+#include "cdx/SdlDisplay.h"
 #include "game/FrameObserver.h"
 #include "game/uMainform.h"
 #include "sound/SoundSystem.h"
@@ -154,24 +158,34 @@ int Run(const Options& options)
     RunWatcher watcher(options, script, pilot);
     if (!watcher.Open(seed)) return kBadUsage;
 
+    PlayerSettings settings(options);
     SessionSetup setup;
-    setup.platform.mode = options.headless ? cdx::DisplayMode::Headless
-                          : options.window ? cdx::DisplayMode::Window
-                                           : cdx::DisplayMode::Fullscreen;
+    setup.platform.mode = settings.Mode();
+    setup.platform.display = settings.Display();
     setup.platform.keys = script;
     if (pilot) setup.platform.keys = pilot;
     setup.platform.scriptedEvents = [&watcher] { return watcher.ScriptedEvents(); };
+    setup.platform.onPlayerCommand = [&settings](cdx::PlayerCommand c) {
+        return settings.Command(c);
+    };
     setup.sound = ChooseSoundOutput(options);
     setup.audioOut = options.audioOut;
     setup.seed = seed;
     setup.observer = &watcher;
+    sound::SetPlayerLevels(settings.Levels());
 
     GameSession session(std::move(setup));
     session.App().OnCloseMessage = [&watcher] { watcher.CloseMessage(); };
+    TForm1& form = session.Form();
+    cdx::Config().drawNote = [&form](CDXSurface& picture, std::string_view note) {
+        if (form.SmallFont) DrawPlayerNote(picture, *form.SmallFont, note);
+    };
     session.Run();
+    cdx::Config().drawNote = nullptr;
     if (options.autoplay && options.headless) {
-        std::printf("Score %d HighScore %d\n", session.Form().Score, session.Form().HighScore);
+        std::printf("Score %d HighScore %d\n", form.Score, form.HighScore);
     }
+    if (const auto display = cdx::CurrentDisplayChoices()) settings.Save(*display);
     return session.ExitCode();
 }
 

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 
 #include "cdx/CDXInput.h"
 #include "cdx/LiveKeyTable.h"
+#include "cdx/OnScreenNote.h"
 #include "cdx/Platform.h"
 #include "cdx/Screenshot.h"
 #include "cdx/SdlDisplay.h"
@@ -89,8 +91,34 @@ void TakeScreenshot()
         SaveScreenshot(*picture, Config().screenshotDir, std::time(nullptr), &savedTo);
     if (!error.empty()) {
         std::fprintf(stderr, "korvald: screenshot failed: %s\n", error.c_str());
+        ShowNote("Screenshot failed: " + error);
     } else {
-        std::fprintf(stderr, "korvald: screenshot saved to %s\n", savedTo.c_str());
+        // The whole path: the launcher runs the game from a data folder the player may
+        // not know.
+        std::error_code ignored;
+        const std::filesystem::path where = std::filesystem::absolute(savedTo, ignored);
+        const std::string shown = where.empty() ? savedTo : where.lexically_normal().string();
+        std::fprintf(stderr, "korvald: screenshot saved to %s\n", shown.c_str());
+        ShowNote("Screenshot saved to " + shown);
+    }
+}
+
+// The player's settings keys; true when `sym` is one of them.
+bool HandleSettingsKey(SDL_Keycode sym)
+{
+    switch (sym) {
+        case SDLK_F9:
+            ShowNote(CycleScaling());
+            return true;
+        case SDLK_m:
+        case SDLK_n:
+            if (Config().onPlayerCommand) {
+                ShowNote(Config().onPlayerCommand(sym == SDLK_m ? PlayerCommand::ToggleMusic
+                                                                : PlayerCommand::ToggleEffects));
+            }
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -107,6 +135,10 @@ void HandleKey(const SDL_KeyboardEvent& key)
     }
     if (sym == SDLK_F12) {
         if (down && key.repeat == 0) TakeScreenshot();
+        return;
+    }
+    if (down && key.repeat == 0 && (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0 &&
+        HandleSettingsKey(sym)) {
         return;
     }
     SetKey(KeyCodeFor(sym), down, {SourceKind::Keyboard, 0, sym});
@@ -144,6 +176,8 @@ bool HandleEvent(const SDL_Event& event)
                 case SDL_WINDOWEVENT_CLOSE:
                     return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    WindowResized();
+                    break;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:  // another screen, maybe another density
                     UpdateScaling();
                     break;

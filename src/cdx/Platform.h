@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDXSurface;
@@ -23,6 +24,24 @@ public:
 // Window events the message step hands on.
 enum class PlatformEvent { CloseRequested };
 
+// How the picture fills a window or screen larger than itself: whole-number steps with
+// black borders (sharp), stretched to fill with smoothing (smooth), or whichever of the
+// two suits the output's size (auto).
+enum class Scaling { Auto, Sharp, Smooth };
+
+// Keys for the player's own settings, which the game never sees.
+enum class PlayerCommand { ToggleMusic, ToggleEffects };
+
+// What the player chose for the window, kept between runs by the runner.
+struct DisplayChoices {
+    bool fullscreen = true;
+    int windowWidth = 0;  // the window's size in desktop points; 0 x 0: not chosen yet
+    int windowHeight = 0;
+    Scaling scaling = Scaling::Auto;
+
+    bool operator==(const DisplayChoices&) const = default;
+};
+
 struct PlatformConfig {
     DisplayMode mode = DisplayMode::Fullscreen;
     // Keys for CDXInput. When null, the live keyboard (and mapped devices) of the window.
@@ -32,6 +51,14 @@ struct PlatformConfig {
     std::function<std::vector<PlatformEvent>()> scriptedEvents;
     // Where F12 screenshots go (a folder); the working directory when empty.
     std::string screenshotDir;
+    // The window's size and scaling to start with (the mode above says whether full
+    // screen); see DisplayChoices.
+    DisplayChoices display;
+    // Runs a player command; returns the note to show for it ("Music off").
+    std::function<std::string(PlayerCommand)> onPlayerCommand;
+    // Draws a short note for the player over a copy of the picture on its way to the
+    // screen; never into the game's own picture, so screenshots and traces miss it.
+    std::function<void(CDXSurface& picture, std::string_view note)> drawNote;
 };
 
 PlatformConfig& Config();

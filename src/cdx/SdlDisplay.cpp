@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "cdx/CDXSurface.h"
+#include "cdx/OnScreenNote.h"
+#include "cdx/PngReader.h"
 
 namespace cdx {
 
@@ -19,8 +21,14 @@ struct WindowState {
     int width = 0;
     int height = 0;
     std::unique_ptr<CDXSurface> shown;
+    // The shown picture with a note over it, made only while a note shows.
+    std::unique_ptr<CDXSurface> composed;
     bool presented = false;
+    DisplayChoices choices;  // outlives the window
+    bool choicesMade = false;
 };
+
+constexpr const char* kWindowIconFile = "art/korvald_icon_64.png";
 
 WindowState& State()
 {
@@ -42,6 +50,56 @@ void WindowedSize(int display, int width, int height, int& outWidth, int& outHei
     }
     outWidth = width * scale;
     outHeight = height * scale;
+}
+
+// The player's own size when it fits the usable desktop and is not below the minimum.
+bool RememberedSizeFits(int display, const DisplayChoices& choices, int width, int height)
+{
+    int minWidth = 0;
+    int minHeight = 0;
+    MinimumWindowSize(width, height, minWidth, minHeight);
+    if (choices.windowWidth < minWidth || choices.windowHeight < minHeight) return false;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return true;
+    return choices.windowWidth <= usable.w && choices.windowHeight <= usable.h;
+}
+
+void ChooseWindowSize(int display, const DisplayChoices& choices, int width, int height,
+                      int& outWidth, int& outHeight)
+{
+    if (RememberedSizeFits(display, choices, width, height)) {
+        outWidth = choices.windowWidth;
+        outHeight = choices.windowHeight;
+    } else {
+        WindowedSize(display, width, height, outWidth, outHeight);
+    }
+}
+
+// The game's icon on the window; a window without one works as well.
+void SetWindowIcon(SDL_Window* window)
+{
+    std::string error;
+    const auto icon = ReadPngRgba(kWindowIconFile, error);
+    if (!icon) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(icon->rgba.data()), icon->width, icon->height, 32, icon->width * 4,
+        SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+const char* ScalingName(Scaling scaling)
+{
+    switch (scaling) {
+        case Scaling::Sharp:
+            return "sharp";
+        case Scaling::Smooth:
+            return "smooth";
+        case Scaling::Auto:
+            break;
+    }
+    return "automatic";
 }
 
 // SDL falls back on drivers that show nothing when no display can be reached; a game
@@ -95,6 +153,10 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     WindowState& s = State();
     if (s.window != nullptr) return "";
     const bool startVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+    // The desktop matches the window to the game's menu entry and icon by this name.
+    // SDL reads it from the environment as the video starts (a value set there wins).
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", KORVALD_APP_ID, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", KORVALD_APP_ID, 0);
     if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return SdlFailure("cannot start SDL video");
     }
@@ -106,9 +168,12 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     // Gamepads are a plus; the game runs without them.
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
+    s.choices = Config().display;
+    s.choices.fullscreen = mode == DisplayMode::Fullscreen;
     // High-density screens get a drawable of their own pixel count; scaling works on the
-    // renderer's output size, so the picture stays sharp there.
-    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    // renderer's output size, so the picture stays sharp there. Resizable from the start,
+    // so that leaving full screen gives a window that can be resized and maximised.
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
     int windowWidth = width;
     int windowHeight = height;
     if (mode == DisplayMode::Fullscreen) {
@@ -119,12 +184,16 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
         }
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     } else {
-        WindowedSize(0, width, height, windowWidth, windowHeight);
-        flags |= SDL_WINDOW_RESIZABLE;
+        ChooseWindowSize(0, s.choices, width, height, windowWidth, windowHeight);
     }
     s.window = SDL_CreateWindow("Korvald", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 windowWidth, windowHeight, flags);
     if (s.window == nullptr) return SdlFailure("cannot open a window");
+    int minWidth = 0;
+    int minHeight = 0;
+    MinimumWindowSize(width, height, minWidth, minHeight);
+    SDL_SetWindowMinimumSize(s.window, minWidth, minHeight);
+    s.choicesMade = true;
 
     s.renderer =
         SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -145,6 +214,8 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
         CloseWindow();
         return reason;
     }
+    // After the renderer, which may have made the window anew for itself.
+    SetWindowIcon(s.window);
     s.width = width;
     s.height = height;
     SDL_RenderSetLogicalSize(s.renderer, width, height);
@@ -172,6 +243,7 @@ void CloseWindow()
     s.renderer = nullptr;
     s.window = nullptr;
     s.shown.reset();
+    s.composed.reset();
     s.presented = false;
 }
 
@@ -184,7 +256,14 @@ void PresentPicture(const CDXSurface& picture)
     std::memcpy(s.shown->Pixels().data(), from.data(), from.size_bytes());
     s.presented = true;
     if (s.texture == nullptr && !MakeTexture(s)) return;
-    SDL_UpdateTexture(s.texture, nullptr, s.shown->Pixels().data(),
+    const CDXSurface* upload = s.shown.get();
+    if (const std::string note = CurrentNote(); !note.empty() && Config().drawNote) {
+        if (!s.composed) s.composed = std::make_unique<CDXSurface>(s.width, s.height);
+        std::memcpy(s.composed->Pixels().data(), from.data(), from.size_bytes());
+        Config().drawNote(*s.composed, note);
+        upload = s.composed.get();
+    }
+    SDL_UpdateTexture(s.texture, nullptr, upload->Pixels().data(),
                       s.width * static_cast<int>(sizeof(uint32_t)));
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
@@ -216,6 +295,7 @@ void ToggleFullscreen()
         }
         SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         SDL_ShowCursor(SDL_DISABLE);
+        s.choices.fullscreen = true;
     }
     UpdateScaling();
 }
@@ -226,12 +306,20 @@ void LeaveFullscreen()
     if (s.window == nullptr) return;
     if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) != 0) {
         SDL_SetWindowFullscreen(s.window, 0);
-        // Back to the window size that suits the screen the window is on now.
+        // Back to the player's window size, or else the one that suits the screen the
+        // window is on now.
         const int display = std::max(0, SDL_GetWindowDisplayIndex(s.window));
         int w = 0;
         int h = 0;
-        WindowedSize(display, s.width, s.height, w, h);
+        ChooseWindowSize(display, s.choices, s.width, s.height, w, h);
+        // A window made full screen never passed its minimum size on to the window
+        // system; it does now, so the window manager keeps the picture legible.
+        int minWidth = 0;
+        int minHeight = 0;
+        MinimumWindowSize(s.width, s.height, minWidth, minHeight);
+        SDL_SetWindowMinimumSize(s.window, minWidth, minHeight);
         SDL_SetWindowSize(s.window, w, h);
+        s.choices.fullscreen = false;
         SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                               SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     }
@@ -245,16 +333,67 @@ void UpdateScaling()
     int outWidth = 0;
     int outHeight = 0;
     SDL_GetRendererOutputSize(s.renderer, &outWidth, &outHeight);
-    // Sharp whole-number steps when the picture can at least double, or when a single
-    // step leaves only a thin border; otherwise smooth scaling fills the screen (a
-    // 1920 x 1080 desktop would show a 1x picture at 42 % of its width).
     const int steps = std::min(outWidth / s.width, outHeight / s.height);
-    const bool whole =
-        steps >= 2 || (steps == 1 && outWidth * 4 < s.width * 5 && outHeight * 4 < s.height * 5);
+    bool whole = false;
+    bool smooth = false;
+    switch (s.choices.scaling) {
+        case Scaling::Auto:
+            // Sharp whole-number steps when the picture can at least double, or when a
+            // single step leaves only a thin border; otherwise smooth scaling fills the
+            // screen (a 1920 x 1080 desktop would show a 1x picture at 42 % of its width).
+            whole = steps >= 2 ||
+                    (steps == 1 && outWidth * 4 < s.width * 5 && outHeight * 4 < s.height * 5);
+            smooth = !whole;
+            break;
+        case Scaling::Sharp:
+            // In a window smaller than the picture no whole step fits: it shrinks to fit,
+            // still without smoothing.
+            whole = steps >= 1;
+            break;
+        case Scaling::Smooth:
+            smooth = true;
+            break;
+    }
     SDL_RenderSetIntegerScale(s.renderer, whole ? SDL_TRUE : SDL_FALSE);
     if (s.texture != nullptr) {
-        SDL_SetTextureScaleMode(s.texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(s.texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
+}
+
+std::string CycleScaling()
+{
+    WindowState& s = State();
+    s.choices.scaling = s.choices.scaling == Scaling::Auto    ? Scaling::Sharp
+                        : s.choices.scaling == Scaling::Sharp ? Scaling::Smooth
+                                                              : Scaling::Auto;
+    UpdateScaling();
+    return std::string("Scaling: ") + ScalingName(s.choices.scaling);
+}
+
+void WindowResized()
+{
+    WindowState& s = State();
+    if (s.window != nullptr) {
+        // Only a window the player sized: not full screen, not maximised.
+        const Uint32 flags = SDL_GetWindowFlags(s.window);
+        if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) == 0) {
+            SDL_GetWindowSize(s.window, &s.choices.windowWidth, &s.choices.windowHeight);
+        }
+    }
+    UpdateScaling();
+}
+
+std::optional<DisplayChoices> CurrentDisplayChoices()
+{
+    const WindowState& s = State();
+    if (!s.choicesMade) return std::nullopt;
+    return s.choices;
+}
+
+void MinimumWindowSize(int width, int height, int& outWidth, int& outHeight)
+{
+    outWidth = width * 3 / 4;
+    outHeight = height * 3 / 4;
 }
 
 void RecreateTexture()

@@ -2,6 +2,7 @@
 // The one SDL window with its renderer and streaming texture, and a copy of the picture
 // it shows last (for screenshots and the fade). Shared by the screen, the message step
 // and the error box.
+#include <optional>
 #include <string>
 
 #include "cdx/Platform.h"
@@ -11,8 +12,10 @@ struct SDL_Window;
 
 namespace cdx {
 
-// Opens the window (Fullscreen: the desktop's resolution; Window: the largest whole
-// multiple of width x height that fits the usable desktop). "" or the reason it failed.
+// Opens the window (Fullscreen: the desktop's resolution; Window: the size the player
+// chose last time when it fits, else the largest whole multiple of width x height that
+// fits the usable desktop). The window can be resized down to three quarters of the
+// picture, where the small print still reads. "" or the reason it failed.
 std::string OpenWindow(DisplayMode mode, int width, int height);
 bool WindowOpen();
 void CloseWindow();
@@ -24,8 +27,18 @@ const CDXSurface* ShownPicture();
 
 void ToggleFullscreen();
 void LeaveFullscreen();
-// Picks whole-number scaling when the output holds the picture, smooth scaling otherwise.
+// Scales by the player's choice; the automatic choice takes whole-number steps when the
+// output holds the picture, smooth scaling otherwise.
 void UpdateScaling();
+// Auto, sharp, smooth, auto, ...; returns the note to show.
+std::string CycleScaling();
+// The window changed size (the player, the window manager, or a change of mode).
+void WindowResized();
+// Full screen or not, the window's size and the scaling, as the player left the window
+// opened last (kept after it closes); nullopt when none opened.
+std::optional<DisplayChoices> CurrentDisplayChoices();
+// The smallest window, for a picture of width x height.
+void MinimumWindowSize(int width, int height, int& outWidth, int& outHeight);
 // The renderer lost its textures; make ours anew.
 void RecreateTexture();
 

@@ -72,6 +72,7 @@ bool FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned flags)
         return false;
     }
     state.mixer = std::make_unique<sound::Mixer>(mixRate, maxSoftwareChannels);
+    state.ApplyLevels();
     // Without a device the game runs on in silence.
     OpenOutput(state);
     return true;

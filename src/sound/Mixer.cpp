@@ -62,6 +62,12 @@ void Mixer::SetEffectsVolume(int volume)
     effectsGainQ16_ = static_cast<int>(std::min<long long>(lifted, kUnityGainQ16));
 }
 
+void Mixer::SetPlayerLevels(int musicPercent, int effectsPercent)
+{
+    musicLevelQ16_ = std::clamp(musicPercent, 0, 100) * kUnityGainQ16 / 100;
+    effectsLevelQ16_ = std::clamp(effectsPercent, 0, 100) * kUnityGainQ16 / 100;
+}
+
 void Mixer::PlaySong(Song& song)
 {
     song.Restart();
@@ -115,15 +121,16 @@ void Mixer::SumBlock(std::size_t frames)
     }
     const auto effects = std::span(effects_).first(2 * frames);
     effectsBus_.Process(effects);
-    for (std::size_t i = 0; i < effects.size(); ++i) {
-        sum_[i] += ApplyGain(effects[i], effectsGainQ16_);
-    }
+    const int gain =
+        static_cast<int>(static_cast<std::int64_t>(effectsGainQ16_) * effectsLevelQ16_ >> 16);
+    for (std::size_t i = 0; i < effects.size(); ++i) sum_[i] += ApplyGain(effects[i], gain);
 }
 
 void Mixer::AddSong(std::size_t frames)
 {
     const std::size_t rendered = song_->Render(mixRate_, std::span(songBlock_).first(2 * frames));
-    const int gain = song_->GainQ16();
+    const int gain =
+        static_cast<int>(static_cast<std::int64_t>(song_->GainQ16()) * musicLevelQ16_ >> 16);
     for (std::size_t i = 0; i < 2 * rendered; ++i) sum_[i] += ApplyGain(songBlock_[i], gain);
     // A song that does not loop has played out.
     if (rendered < frames) song_ = nullptr;

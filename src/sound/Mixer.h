@@ -33,6 +33,9 @@ public:
     int Play(const PcmSound& sound);
     // 0..255 for all voices; 160 and above play samples at their own level.
     void SetEffectsVolume(int volume);
+    // The player's own levels over the game's volumes, 0..100 each (0 silences a bus).
+    // A silenced song still plays on, so turning it up again comes in where it would be.
+    void SetPlayerLevels(int musicPercent, int effectsPercent);
 
     // Restarts `song` from its beginning as the one song playing; `song` must outlive it.
     void PlaySong(Song& song);
@@ -67,6 +70,8 @@ private:
     std::vector<Voice> voices_;
     std::uint64_t nextStartOrder_ = 0;
     int effectsGainQ16_ = 1 << 16;
+    int musicLevelQ16_ = 1 << 16;
+    int effectsLevelQ16_ = 1 << 16;
     Song* song_ = nullptr;
     EffectsCompressor effectsBus_;
     MasterBus bus_;

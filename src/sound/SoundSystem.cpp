@@ -28,6 +28,14 @@ FSOUND_SAMPLE* SystemState::Find(const FSOUND_SAMPLE* sample) const
     return it != samples.end() ? it->get() : nullptr;
 }
 
+void SystemState::ApplyLevels()
+{
+    if (!mixer) return;
+    MixerLock lock(*this);
+    mixer->SetPlayerLevels(levels.music ? levels.musicVolume : 0,
+                           levels.effects ? levels.effectsVolume : 0);
+}
+
 }  // namespace detail
 
 using detail::MixerLock;
@@ -38,6 +46,14 @@ void Configure(Output output, const std::string& wavPath)
     State().output = output;
     State().wavPath = wavPath;
 }
+
+void SetPlayerLevels(const PlayerLevels& levels)
+{
+    State().levels = levels;
+    State().ApplyLevels();
+}
+
+PlayerLevels CurrentPlayerLevels() { return State().levels; }
 
 std::vector<Cue> TakeCues() { return State().cues.Take(); }
 

@@ -19,6 +19,20 @@ enum class Output {
 // Chosen before FSOUND_Init. wavPath is used with Offline.
 void Configure(Output output, const std::string& wavPath = {});
 
+// The player's own say over what is heard: music and effects each on or off, each with
+// a volume from 0 to 100 over the game's own. Only what is heard changes: the game's
+// calls and their log stay the same. Takes effect at once, before or after FSOUND_Init.
+struct PlayerLevels {
+    bool music = true;
+    int musicVolume = 100;
+    bool effects = true;
+    int effectsVolume = 100;
+
+    bool operator==(const PlayerLevels&) const = default;
+};
+void SetPlayerLevels(const PlayerLevels& levels);
+PlayerLevels CurrentPlayerLevels();
+
 // One argument of a logged call: a number, a file name, or a song/sample handle.
 using CueArg = std::variant<long long, std::string, const FMUSIC_MODULE*, const FSOUND_SAMPLE*>;
 struct Cue {

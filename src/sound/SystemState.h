@@ -17,6 +17,7 @@ namespace sound::detail {
 struct SystemState {
     Output output = Output::Device;
     std::string wavPath;
+    PlayerLevels levels;
     CueLog cues;
     // Handles live until Shutdown, whatever happens to them.
     std::vector<std::unique_ptr<FMUSIC_MODULE>> songs;
@@ -27,6 +28,8 @@ struct SystemState {
     std::vector<std::int16_t> frameBuffer;
 
     bool Initialised() const { return mixer != nullptr; }
+    // Hands `levels` to the mixer, when there is one (the caller holds no lock).
+    void ApplyLevels();
     // The handle's contents when it is one of ours, else nullptr: foreign or stale
     // pointers are never followed.
     FMUSIC_MODULE* Find(const FMUSIC_MODULE* song) const;

@@ -10,10 +10,12 @@ namespace art_test {
 namespace {
 
 const char* const kArtFiles[] = {
-    "korvald.bmp",        "korvald_gun.bmp",       "korvald_enemy.bmp",     "korvald_explo.bmp",
-    "korvald_energy.bmp", "korvald_rightside.bmp", "QXBanner.bmp",          "smallfont.bmp",
-    "smallfont.fntinfo",  "korvald_Font2.bmp",     "korvald_Font2.fntinfo", "korvald_intro.s3m",
-    "korvald_game.mod",   "korvald_missile.wav",   "korvald_boom.wav",      "korvald_icon.png"};
+    "korvald.bmp",          "korvald_gun.bmp",       "korvald_enemy.bmp",     "korvald_explo.bmp",
+    "korvald_energy.bmp",   "korvald_rightside.bmp", "QXBanner.bmp",          "smallfont.bmp",
+    "smallfont.fntinfo",    "korvald_Font2.bmp",     "korvald_Font2.fntinfo", "korvald_intro.s3m",
+    "korvald_game.mod",     "korvald_missile.wav",   "korvald_boom.wav",      "korvald_icon_16.png",
+    "korvald_icon_24.png",  "korvald_icon_32.png",   "korvald_icon_48.png",   "korvald_icon_64.png",
+    "korvald_icon_128.png", "korvald_icon_256.png"};
 
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 

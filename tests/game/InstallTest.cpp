@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string kAppId = KORVALD_APP_ID;
+
 std::string Quote(const std::string& text)
 {
     std::string quoted = "'";
@@ -135,24 +137,50 @@ TEST_F(Installed, EveryPieceLandsWhereTheDesktopLooksForIt)
               std::string::npos)
         << "the launcher names the prefix it was installed to, not the configured one";
 
-    const std::string entry = ReadText(Prefix() / "share/applications/korvald.desktop");
+    const fs::path desktop = Prefix() / "share/applications" / (kAppId + ".desktop");
+    const std::string entry = ReadText(desktop);
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
     for (const std::string& line : std::vector<std::string>{
-             "Type=Application", "Name=Korvald", "Icon=korvald", "Terminal=false",
+             "Type=Application", "Name=Korvald", "Icon=" + kAppId, "Terminal=false",
              "Exec=\"" + launcher.string() + "\"", "TryExec=" + launcher.string()}) {
         EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << line << "\n" << entry;
     }
-    if (Shell("command -v desktop-file-validate").exitCode == 0) {
-        const CommandResult valid =
-            Shell("desktop-file-validate " +
-                  Quote((Prefix() / "share/applications/korvald.desktop").string()));
-        EXPECT_EQ(valid.exitCode, 0) << valid.output;
-        EXPECT_EQ(valid.output, "");
+    const fs::path metainfo = Prefix() / "share/metainfo" / (kAppId + ".metainfo.xml");
+    const std::string metadata = ReadText(metainfo);
+    for (const std::string& part :
+         {"<id>" + kAppId + "</id>", "<launchable type=\"desktop-id\">" + kAppId + ".desktop<",
+          std::string("<release version=\""), std::string("<content_rating"),
+          std::string("/play.png</image>")}) {
+        EXPECT_NE(metadata.find(part), std::string::npos) << part;
+    }
+    // The checks a distribution runs, where their tools are installed.
+    const struct {
+        const char* tool;
+        std::string command;
+    } checks[] = {
+        {"desktop-file-validate", "desktop-file-validate " + Quote(desktop.string())},
+        {"appstreamcli", "appstreamcli validate --no-net " + Quote(metainfo.string())},
+        {"man", "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z " +
+                    Quote((Prefix() / "share/man/man6/korvald.6").string()) + " >/dev/null"},
+    };
+    for (const auto& check : checks) {
+        if (Shell(std::string("command -v ") + check.tool).exitCode != 0) continue;
+        const CommandResult result = Shell(check.command);
+        EXPECT_EQ(result.exitCode, 0) << check.command << "\n" << result.output;
+        EXPECT_EQ(result.output.find("W:"), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("E:"), std::string::npos) << result.output;
     }
 
-    const auto [width, height] = PngSize(Prefix() / "share/icons/hicolor/256x256/apps/korvald.png");
-    EXPECT_EQ(width, 256u);
-    EXPECT_EQ(height, 256u);
+    // Every size a desktop asks for, under the one name; the window's own in the art.
+    for (const uint32_t size : {16u, 24u, 32u, 48u, 64u, 128u, 256u}) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        const auto [width, height] =
+            PngSize(Prefix() / "share/icons/hicolor" / folder / "apps" / (kAppId + ".png"));
+        EXPECT_EQ(width, size) << folder;
+        EXPECT_EQ(height, size) << folder;
+    }
+    EXPECT_EQ(PngSize(Prefix() / "share/korvald/art/korvald_icon_64.png").first, 64u);
+    EXPECT_FALSE(fs::exists(Prefix() / "share/korvald/art/korvald_icon_256.png"));
 }
 
 TEST_F(Installed, TheLauncherRunsTheGameFromThePlayersDataFolder)
@@ -207,11 +235,38 @@ TEST_F(Installed, FileNamesOnTheCommandLineMeanWhatTheyMeantWhereTyped)
         << "absolute names stay as they are";
     EXPECT_EQ(PngSize(Here() / "shot.png").first, 800u);
     EXPECT_EQ(PngSize(Here() / "shot12.png").first, 800u);
+}
 
-    const CommandResult help = Launch({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.output.find("--window"), std::string::npos) << help.output;
-    EXPECT_NE(help.output.find("F11"), std::string::npos) << help.output;
+TEST_F(Installed, HelpAndVersionNeedNoHomeAndCreateNothing)
+{
+    // No home at all, or one that cannot be written to: the same answers, and no folder
+    // or file appears anywhere.
+    fs::permissions(Home(), fs::perms::owner_read | fs::perms::owner_exec);
+    const std::vector<std::string> noHome = {"HOME", "XDG_DATA_HOME"};
+    for (const auto& unset : {noHome, std::vector<std::string>{"XDG_DATA_HOME"}}) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                     {"--version"},
+                                                     {"--mute", "-h"},
+                                                     {"--seed", "4", "--version"}}) {
+            SCOPED_TRACE(args.back() + (unset.size() == 2 ? " without HOME" : " read-only"));
+            const CommandResult run = Launch(args, unset);
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            if (args.back() == "--version") {
+                EXPECT_EQ(run.output.rfind("korvald ", 0), 0u) << run.output;
+            } else {
+                EXPECT_NE(run.output.find("--window"), std::string::npos) << run.output;
+                EXPECT_NE(run.output.find("F11"), std::string::npos) << run.output;
+            }
+        }
+    }
+    fs::permissions(Home(), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(Home()));
+    EXPECT_TRUE(fs::is_empty(Here()));
+    // A file named --help, given as a value, is no call for help.
+    std::ofstream(Here() / "--help") << "seed 3\n";
+    const CommandResult run = Launch({"--headless", "--frames", "2", "--input", "--help"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::is_directory(DefaultData()));
 }
 
 TEST_F(Installed, TheArtLinkFollowsTheInstallAndAPlayersOwnArtStays)

@@ -36,12 +36,14 @@ TEST(Startup, AMissingSoundIsSilentAndTheGameRuns)
 {
     GameDir dir(false);
     std::filesystem::create_directory(dir / "art");
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(KORVALD_BUILD_DIR) + "/art")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(KORVALD_BUILD_DIR) + "/art")) {
         const std::string name = entry.path().filename().string();
         if (name == "korvald_boom.wav" || name == "korvald_game.mod") continue;
         std::filesystem::create_symlink(entry.path(), dir / "art" / name);
     }
-    const GameResult run = RunGame(dir, "2 space down\n3 space up\n", {"--frames", "20", "--seed", "4"});
+    const GameResult run =
+        RunGame(dir, "2 space down\n3 space up\n", {"--frames", "20", "--seed", "4"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.Frame(20)["GameState"].Int(), 10);
 }
@@ -61,6 +63,9 @@ TEST(Startup, BadCommandLinesAreRefusedWithOneLine)
         {"--audio-out", "a.wav"},
         {"--headless", "--input", "missing.txt"},
         {"--headless", "--mute=yes"},
+        {"--headless", "--no-music=1"},
+        {"--fullscreen", "--headless"},
+        {"--window", "--fullscreen"},
     };
     for (const auto& args : cases) {
         GameDir dir;
@@ -100,9 +105,10 @@ TEST(Startup, HelpAndVersion)
     GameDir dir;
     const GameResult help = RunRaw(dir, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--window", "--headless", "--frames", "--seed", "--input",
-                               "--record", "--trace", "--shot", "--audio-out", "--mute",
-                               "--autoplay", "SPACE", "ESCAPE", "F11"}) {
+    for (const char* option :
+         {"--window", "--headless", "--frames", "--seed", "--input", "--record", "--trace",
+          "--shot", "--audio-out", "--mute", "--autoplay", "--no-music", "--no-sfx", "--fullscreen",
+          "SPACE", "ESCAPE", "F11", "F12", "KorvaldPrefs.ini"}) {
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     }
     const GameResult version = RunRaw(dir, {"--version"});

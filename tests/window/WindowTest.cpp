@@ -222,6 +222,57 @@ TEST_F(LiveWindowTest, FullScreenKeysSwitchBackAndForth)
               "SIZE " + screen + "\nSIZE " + window + "\nSIZE " + screen + "\n");
 }
 
+// From a full-screen start, once the frame loop runs: F11, the window's size hints, a
+// resize, the scaling and music keys, and ESCAPE on the title, which quits.
+const std::string kSettingsDriver = kDriverStart + R"sh(
+poll looping
+xdotool windowfocus "$(window)" key F11
+poll size_is 800x600
+xprop -id "$(window)" WM_NORMAL_HINTS
+xprop -id "$(window)" WM_CLASS
+xprop -id "$(window)" _NET_WM_ICON | head -n 1
+xdotool windowsize "$(window)" 1000 700
+poll size_is 1000x700
+# The keys are handled in the order they come, all before the next frame's poll.
+xdotool windowfocus "$(window)" key F9 key m key Escape
+gone() { ! kill -0 "$game" 2>/dev/null; }
+poll gone || echo "the game did not quit"
+stop >/dev/null
+exit 0
+)sh";
+
+TEST_F(LiveWindowTest, AfterFullScreenTheWindowResizesAndTheSettingsAreKept)
+{
+    GameDir dir;
+    const GameResult first =
+        RunOnScreen(dir, "1920x1080", {"--mute", "--trace", "trace.jsonl"}, kSettingsDriver);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_EQ(first.output.find("the game did not quit"), std::string::npos) << first.output;
+    // What a window manager goes by: a lower bound where the picture still reads, and no
+    // upper one, so the window can be resized and maximised.
+    EXPECT_NE(first.output.find("program specified minimum size: 600 by 450"), std::string::npos)
+        << first.output;
+    EXPECT_EQ(first.output.find("maximum size"), std::string::npos) << first.output;
+    // The game's own icon, and the name that ties the window to the menu entry.
+    EXPECT_NE(first.output.find("Icon (64 x 64)"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find(std::string("\"") + KORVALD_APP_ID + "\""), std::string::npos)
+        << first.output;
+    const std::string kept = dir.Read("KorvaldPrefs.ini");
+    for (const char* line : {"FullScreen=0\n", "WindowWidth=1000\n", "WindowHeight=700\n",
+                             "Scaling=1\n", "Music=0\n", "Effects=1\n"}) {
+        EXPECT_NE(kept.find(line), std::string::npos) << line << kept;
+    }
+    EXPECT_NE(dir.Read("Korvald.ini").find("Hi=0"), std::string::npos);
+
+    // The next start is a window of that size; --fullscreen holds for its run only.
+    const GameResult again = RunOnScreen(dir, "1920x1080", {"--mute"}, SizeDriver("1000x700"));
+    EXPECT_EQ(again.output, "SIZE 1000x700\n");
+    const GameResult full =
+        RunOnScreen(dir, "1920x1080", {"--mute", "--fullscreen"}, SizeDriver("1920x1080"));
+    EXPECT_EQ(full.output, "SIZE 1920x1080\n");
+    EXPECT_EQ(dir.Read("KorvaldPrefs.ini"), kept);
+}
+
 // Focuses the window and, once the frame loop runs, plays: taps of SPACE (the first
 // starts a game), the full-screen key twice, and Alt+Enter twice. Each press and release
 // waits until the recording shows the game saw it. The game ends itself at its frame

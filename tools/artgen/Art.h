@@ -19,7 +19,8 @@ inline constexpr int kPanelWidth = 150;
 inline constexpr int kPanelHeight = 600;
 inline constexpr int kBannerWidth = 468;
 inline constexpr int kBannerHeight = 60;
-inline constexpr int kIconSize = 256;
+// The sizes a desktop asks for, each drawn for its size.
+inline constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // Frames 0..5: 1 intact, 2..5 ever more damaged, 0 as 1.
 Image MakeSatelliteSheet();
@@ -34,7 +35,7 @@ Image MakeGaugeSheet();
 // The HUD panel; its small captions use the small font.
 Image MakeRightPanel(const BitmapFont& smallFont);
 Image MakeBanner();
-ImageRgba MakeIcon();
+ImageRgba MakeIcon(int size);
 
 // Shared by the sheets, the panel emblem and the icon. `scale` 1 fills an 80 px frame;
 // `damage` is the level 1 (intact) .. 5 (wrecked).

@@ -247,15 +247,20 @@ Image MakeContactSheet(const PictureSet& p)
     int x = kMargin + 810;
     FillRect(sheet, x, y, 800, 140, 0xFFFFFF);
     Paste(sheet, p.banner, x + 166, y + 40);
-    Image icon(kIconSize, kIconSize, 0x2A3040);
-    for (int row = 0; row < kIconSize; ++row)
-        for (int col = 0; col < kIconSize; ++col) {
-            uint32_t argb = p.icon.At(col, row);
-            float a = (argb >> 24) / 255.0f;
-            Rgb over = Mix(Hex(0x2A3040), Hex(argb & 0xFFFFFF), a);
-            icon.At(col, row) = ToOpaquePixel(Premultiply(over, 1), {});
-        }
-    Paste(sheet, icon, x, y + 160);
+    // Every icon size side by side, on a desktop's dark panel.
+    int iconX = x;
+    for (const ImageRgba& source : p.icons) {
+        Image icon(source.width, source.height, 0x2A3040);
+        for (int row = 0; row < source.height; ++row)
+            for (int col = 0; col < source.width; ++col) {
+                uint32_t argb = source.At(col, row);
+                float a = (argb >> 24) / 255.0f;
+                Rgb over = Mix(Hex(0x2A3040), Hex(argb & 0xFFFFFF), a);
+                icon.At(col, row) = ToOpaquePixel(Premultiply(over, 1), {});
+            }
+        Paste(sheet, icon, iconX, y + 160);
+        iconX += source.width + 8;
+    }
     y += 610;
 
     Image trimmed(kSheetWidth, y, kBackground);

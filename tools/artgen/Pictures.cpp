@@ -17,7 +17,7 @@ PictureSet MakePictures()
     set.gauge = MakeGaugeSheet();
     set.panel = MakeRightPanel(set.smallFont);
     set.banner = MakeBanner();
-    set.icon = MakeIcon();
+    for (const int size : kIconSizes) set.icons.push_back(MakeIcon(size));
     return set;
 }
 
@@ -50,5 +50,9 @@ std::string WritePictures(const PictureSet& pictures, const std::filesystem::pat
             WriteFileAtomically(dir / "korvald_Font2.fntinfo", pictures.bigFont.EncodeMetrics());
         !error.empty())
         return error;
-    return WritePng(dir / "korvald_icon.png", pictures.icon);
+    for (const ImageRgba& icon : pictures.icons) {
+        const std::string name = "korvald_icon_" + std::to_string(icon.width) + ".png";
+        if (std::string error = WritePng(dir / name, icon); !error.empty()) return error;
+    }
+    return "";
 }

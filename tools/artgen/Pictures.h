@@ -2,6 +2,7 @@
 // Every picture and font of art/, drawn once and written together.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Fonts.h"
 #include "Image.h"
@@ -16,7 +17,7 @@ struct PictureSet {
     Image banner;
     BitmapFont smallFont;
     BitmapFont bigFont;
-    ImageRgba icon;
+    std::vector<ImageRgba> icons;  // one for each of kIconSizes, in order
 };
 
 // Throws std::runtime_error when a font cannot be read.

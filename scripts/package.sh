@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the Debian package of Korvald into build-package/ (as root on Debian 12: it
+# installs what is missing), checks it with lintian, and makes the software centre's
+# screenshots with the game's own --shot. Install the result with
+#   apt install ./build-package/korvald_*.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(dpkg-dev debhelper fakeroot lintian cmake make g++ pkg-config libsdl2-dev
+          libopenmpt-dev libpng-dev libfreetype-dev fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "korvald: these packages are missing and installing them needs root: ${missing[*]}" >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+out=build-package
+source=$out/source
+rm -rf "$source" "$out"/korvald_* "$out"/screenshots
+mkdir -p "$source"
+# A clean copy of the sources (what git tracks, as it stands in the working tree), with
+# the Debian folder at its top as Debian's tools expect.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$source"
+else
+    tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$source"
+fi
+cp -R packaging/debian "$source/debian"
+
+# A compiler cache, where there is one, makes the next package build quick.
+if command -v ccache >/dev/null; then
+    export KORVALD_CMAKE_ARGS="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+    export CCACHE_BASEDIR="$PWD/$source" CCACHE_NOHASHDIR=1
+fi
+(cd "$source" && dpkg-buildpackage -b -us -uc -j"$(nproc)")
+
+deb=$(ls "$out"/korvald_*.deb)
+echo "==== lintian $deb"
+lintian --fail-on error --info "$deb"
+
+build=$(ls -d "$source"/obj-*)
+cmake --build "$build" --target screenshots >/dev/null
+cp -R "$build/screenshots" "$out/screenshots"
+echo "Built $deb; screenshots for the metadata in $out/screenshots"

@@ -1,0 +1,59 @@
+#include "app/PlayerSettings.h"
+
+#include <cstdio>
+
+PlayerSettings::PlayerSettings(const Options& options) : headless_(options.headless)
+{
+    if (!headless_) loaded_ = LoadPreferences(kPreferencesFile);
+    kept_ = loaded_;
+    mode_ = options.headless             ? cdx::DisplayMode::Headless
+            : options.window             ? cdx::DisplayMode::Window
+            : options.fullscreen         ? cdx::DisplayMode::Fullscreen
+            : loaded_.display.fullscreen ? cdx::DisplayMode::Fullscreen
+                                         : cdx::DisplayMode::Window;
+    levels_ = loaded_.sound;
+    if (options.noMusic) levels_.music = false;
+    if (options.noEffects) levels_.effects = false;
+}
+
+cdx::DisplayChoices PlayerSettings::Display() const
+{
+    cdx::DisplayChoices display = loaded_.display;
+    display.fullscreen = mode_ == cdx::DisplayMode::Fullscreen;
+    return display;
+}
+
+std::string PlayerSettings::Command(cdx::PlayerCommand command)
+{
+    std::string note;
+    switch (command) {
+        case cdx::PlayerCommand::ToggleMusic:
+            levels_.music = !levels_.music;
+            kept_.sound.music = levels_.music;
+            note = levels_.music ? "Music on" : "Music off";
+            break;
+        case cdx::PlayerCommand::ToggleEffects:
+            levels_.effects = !levels_.effects;
+            kept_.sound.effects = levels_.effects;
+            note = levels_.effects ? "Sound effects on" : "Sound effects off";
+            break;
+    }
+    sound::SetPlayerLevels(levels_);
+    return note;
+}
+
+void PlayerSettings::Save(const cdx::DisplayChoices& finalDisplay)
+{
+    if (headless_) return;
+    // Full screen or window is kept when the player switched during the run; a run
+    // started with --window or --fullscreen changes nothing by itself.
+    const bool startedFullscreen = mode_ == cdx::DisplayMode::Fullscreen;
+    const bool fullscreen = kept_.display.fullscreen;
+    kept_.display = finalDisplay;
+    kept_.display.fullscreen =
+        finalDisplay.fullscreen != startedFullscreen ? finalDisplay.fullscreen : fullscreen;
+    if (kept_ == loaded_) return;
+    if (const std::string error = SavePreferences(kPreferencesFile, kept_); !error.empty()) {
+        std::fprintf(stderr, "korvald: %s\n", error.c_str());
+    }
+}

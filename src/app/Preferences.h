@@ -1,0 +1,25 @@
+#pragma once
+// The player's settings kept between runs in a small file of their own beside the
+// high-score file, so that saving them never touches the high score: full screen or
+// window, the window's size, the scaling, music and effects on or off and their volumes.
+#include <string>
+
+#include "cdx/Platform.h"
+#include "sound/SoundSystem.h"
+
+inline constexpr const char* kPreferencesFile = "./KorvaldPrefs.ini";
+
+struct Preferences {
+    cdx::DisplayChoices display;
+    sound::PlayerLevels sound;
+
+    bool operator==(const Preferences&) const = default;
+};
+
+// The file's settings. A missing or unreadable file, a missing section, and any key that
+// is missing or out of range read as the defaults, key by key; other sections and keys
+// are not looked at.
+Preferences LoadPreferences(const std::string& path);
+
+// Writes every setting, keeping whatever else the file holds. "" or a one-line reason.
+std::string SavePreferences(const std::string& path, const Preferences& preferences);

@@ -1,0 +1,186 @@
+#include "app/Usage.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+UsageDocument MakeUsage()
+{
+    UsageDocument doc;
+    doc.name = "korvald";
+    doc.summary = "a one-key arcade game";
+    doc.synopsis = "korvald [OPTION]...";
+    doc.description =
+        "Korvald: a one-key arcade game. Defend the satellite with its circling gun: enemies "
+        "fly in from the edges; shoot them before they crash into the satellite.";
+    doc.sections = {
+        {"Keys",
+         "",
+         {
+             {"SPACE",
+              "tap: fire and step the gun on; hold: reverse the stepping sense (Enter, the left "
+              "mouse button and any gamepad face button too)"},
+             {"ESCAPE",
+              "leave the game; on the title screen, quit (the right mouse button and gamepad "
+              "Back/Start too)"},
+             {"F11, Alt+Enter", "switch between full screen and a window"},
+             {"F9", "sharp (whole-number) or smooth (filling) scaling, or the automatic choice"},
+             {"M", "music on or off"},
+             {"N", "sound effects on or off"},
+             {"F12", "save a screenshot beside the settings file"},
+         }},
+        {"Options",
+         "",
+         {
+             {"--window", "a resizable window instead of full screen"},
+             {"--fullscreen", "full screen, whatever was used last time"},
+             {"--headless", "no window, no sound device, virtual time"},
+             {"--frames N", "stop after frame N"},
+             {"--seed N", "seed the random generator with N (0..4294967295)"},
+             {"--input FILE", "keys from an input script (in a window: replay it)"},
+             {"--record FILE", "write the seed and every key change as an input script"},
+             {"--trace FILE", "write one JSON line per frame"},
+             {"--shot N:FILE", "save the frame shown in frame N as PNG (repeatable)"},
+             {"--audio-out FILE", "with --headless: render the sound to a WAV file"},
+             {"--autoplay", "let the built-in pilot play"},
+             {"--mute", "no sound"},
+             {"--no-music", "no music this time (M turns it on)"},
+             {"--no-sfx", "no sound effects this time (N turns them on)"},
+             {"--help", "show this help and exit"},
+             {"--version", "show the version and exit"},
+         }},
+        {"Files",
+         "In the folder the game runs from (the launcher runs it from the data folder, "
+         "$XDG_DATA_HOME/korvald, that is ~/.local/share/korvald by default):",
+         {
+             {"./Korvald.ini", "the high score"},
+             {"./KorvaldPrefs.ini",
+              "the player's settings, kept between runs: full screen or window, the window's "
+              "size, the scaling, music and effects on or off and their volumes (MusicVolume "
+              "and EffectsVolume, 0 to 100)"},
+             {"./korvald-YYYYMMDD-HHMMSS.png", "screenshots saved with F12"},
+             {"./art/", "the pictures, fonts, music and sounds"},
+         }},
+        {"Environment",
+         "",
+         {
+             {"XDG_DATA_HOME", "where the launcher keeps the data folder (when absolute)"},
+             {"HOME", "the data folder is under it when XDG_DATA_HOME is not set"},
+             {"SDL_VIDEODRIVER", "SDL's choice of display (x11, wayland, ...)"},
+             {"SDL_AUDIODRIVER", "SDL's choice of sound output (pulseaudio, alsa, ...)"},
+         }},
+        {"Exit status",
+         "",
+         {
+             {"0", "the game ended normally"},
+             {"1", "it could not start (a missing picture, no display) or failed while running"},
+             {"2", "a bad option or input script"},
+         }},
+    };
+    return doc;
+}
+
+// `text` wrapped to `width` columns, every line after the first indented by `indent`.
+std::string Wrap(const std::string& text, size_t firstColumn, size_t indent, size_t width)
+{
+    std::istringstream words(text);
+    std::string out;
+    std::string word;
+    size_t column = firstColumn;
+    bool lineEmpty = true;
+    while (words >> word) {
+        if (!lineEmpty && column + 1 + word.size() > width) {
+            out += '\n' + std::string(indent, ' ');
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        lineEmpty = false;
+    }
+    return out;
+}
+
+// Text for roff: backslashes doubled as \e, a dash that means a dash kept as one, and no
+// line starting with a control character.
+std::string Roff(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
+    }
+    if (!out.empty() && (out.front() == '.' || out.front() == '\'')) out.insert(0, "\\&");
+    return out;
+}
+
+std::string Upper(std::string text)
+{
+    std::ranges::transform(text, text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    });
+    return text;
+}
+
+}  // namespace
+
+const UsageDocument& Usage()
+{
+    static const UsageDocument doc = MakeUsage();
+    return doc;
+}
+
+std::string UsageText()
+{
+    constexpr size_t kWidth = 88;
+    constexpr size_t kTermColumn = 2;
+    const UsageDocument& doc = Usage();
+    std::string out = "Usage: " + doc.synopsis + "\n" + Wrap(doc.description, 0, 0, kWidth) + "\n";
+    for (const UsageSection& section : doc.sections) {
+        size_t textColumn = 0;
+        for (const UsageEntry& entry : section.entries) {
+            textColumn = std::max(textColumn, kTermColumn + entry.term.size() + 2);
+        }
+        textColumn = std::min<size_t>(textColumn, 36);
+        out += "\n" + section.title + ":\n";
+        if (!section.intro.empty()) out += Wrap(section.intro, 0, 0, kWidth) + "\n";
+        for (const UsageEntry& entry : section.entries) {
+            std::string line = std::string(kTermColumn, ' ') + entry.term;
+            if (line.size() + 2 > textColumn) {
+                line += '\n' + std::string(textColumn, ' ');
+            } else {
+                line.resize(textColumn, ' ');
+            }
+            out += line + Wrap(entry.text, textColumn, textColumn, kWidth) + "\n";
+        }
+    }
+    return out;
+}
+
+std::string ManualPage(std::string_view version, std::string_view date)
+{
+    const UsageDocument& doc = Usage();
+    std::string out;
+    out += ".TH " + Upper(doc.name) + " 6 \"" + Roff(date) + "\" \"" + doc.name + " " +
+           Roff(version) + "\" \"Games\"\n";
+    out += ".SH NAME\n" + doc.name + " \\- " + Roff(doc.summary) + "\n";
+    out += ".SH SYNOPSIS\n.B " + doc.name + "\n[\\fIOPTION\\fR]...\n";
+    out += ".SH DESCRIPTION\n" + Roff(doc.description) + "\n";
+    for (const UsageSection& section : doc.sections) {
+        out += ".SH " + Upper(section.title) + "\n";
+        if (!section.intro.empty()) out += Roff(section.intro) + "\n";
+        for (const UsageEntry& entry : section.entries) {
+            out += ".TP\n.B " + Roff(entry.term) + "\n" + Roff(entry.text) + "\n";
+        }
+    }
+    return out;
+}
