@@ -4,7 +4,7 @@
 #include <iostream>
 #include <span>
 
-#include "sound/FileBytes.h"
+#include "io/FileReader.h"
 #include "sound/SystemState.h"
 #include "sound/WavReader.h"
 
@@ -14,6 +14,8 @@ using sound::detail::State;
 
 namespace {
 
+// Songs and samples larger than this are refused rather than read.
+constexpr std::uint64_t kMaxAudioFileBytes = 64u << 20;
 constexpr int kMinMixRate = 8000;
 constexpr int kMaxMixRate = 192000;
 constexpr int kMaxSongVolume = 256;
@@ -84,9 +86,12 @@ FMUSIC_MODULE* FMUSIC_LoadSong(const char* name)
     auto handle = std::make_unique<FMUSIC_MODULE>();
     handle->name = NameOf(name);
     if (state.Initialised()) {
+        io::ReadFailure failure;
         std::string error;
-        if (auto bytes = sound::ReadFileBytes(handle->name, sound::kMaxAudioFileBytes, error)) {
+        if (auto bytes = io::ReadWholeFile(handle->name, kMaxAudioFileBytes, failure)) {
             handle->song = sound::Song::Load(*bytes, error);
+        } else {
+            error = failure.reason;
         }
         if (!handle->song) Warn(handle->name, error);
     }
@@ -104,8 +109,9 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* name, unsigned mode, in
     handle->name = NameOf(name);
     handle->mode = mode;
     if (state.Initialised()) {
-        std::string error;
-        auto bytes = sound::ReadFileBytes(handle->name, sound::kMaxAudioFileBytes, error);
+        io::ReadFailure failure;
+        auto bytes = io::ReadWholeFile(handle->name, kMaxAudioFileBytes, failure);
+        std::string error = failure.reason;
         if (bytes &&
             (offset < 0 || length < 0 || static_cast<std::size_t>(offset) > bytes->size())) {
             error = "offset " + std::to_string(offset) + " and length " + std::to_string(length) +

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cdx/FileBytes.h"
+#include "io/FileReader.h"
 
 namespace {
 
@@ -193,8 +193,8 @@ mode_t NewFileMode()
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int fallback) const
 {
-    std::string error;
-    const auto bytes = cdx::ReadFileBytes(path_, kMaxIniBytes, error);
+    io::ReadFailure failure;
+    const auto bytes = io::ReadWholeFile(path_, kMaxIniBytes, failure);
     if (!bytes) return fallback;
     const std::string_view content =
         WithoutBom({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
@@ -213,9 +213,9 @@ std::string TIniFile::WriteInteger(const std::string& section, const std::string
     if (::stat(path_.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return "cannot write " + path_ + ": it is a directory";
         if (!S_ISREG(info.st_mode)) return "cannot write " + path_ + ": not a regular file";
-        std::string error;
-        const auto bytes = cdx::ReadFileBytes(path_, kMaxIniBytes, error);
-        if (!bytes) return "cannot write " + path_ + ": " + error;
+        io::ReadFailure failure;
+        const auto bytes = io::ReadWholeFile(path_, kMaxIniBytes, failure);
+        if (!bytes) return "cannot write " + path_ + ": " + failure.reason;
         content.assign(bytes->begin(), bytes->end());
         mode = info.st_mode & 07777;
     } else if (errno != ENOENT) {
