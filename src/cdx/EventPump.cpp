@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -11,6 +12,7 @@
 #include "cdx/Platform.h"
 #include "cdx/Screenshot.h"
 #include "cdx/SdlDisplay.h"
+#include "cdx/StopSignals.h"
 
 namespace cdx {
 
@@ -199,6 +201,11 @@ std::vector<PlatformEvent> PumpEvents()
     }
     if (Config().scriptedEvents) {
         for (PlatformEvent scripted : Config().scriptedEvents()) events.push_back(scripted);
+    }
+    // A stop signal is one more close request, in every mode.
+    if (TakeStopRequest() &&
+        std::find(events.begin(), events.end(), PlatformEvent::CloseRequested) == events.end()) {
+        events.push_back(PlatformEvent::CloseRequested);
     }
     return events;
 }

@@ -62,6 +62,7 @@ void TForm1::FormActivate()
         }
         RunFrame();
     }
+    SaveAfterClose();
     FrameTimer.reset();
 }
 
@@ -81,6 +82,7 @@ void TForm1::RunFrame()
     DrawHud();
     Display->Flip(1, 1, 0);
     AfterStateRoutine();
+    SaveSettledHighScore();
 
     if (Observer) Observer->AfterFrame(*this);
 }

@@ -39,8 +39,9 @@ void OpenOutput(sound::detail::SystemState& state)
             if (!state.device) std::cerr << "sound: " << error << "; playing silently\n";
             break;
         case sound::Output::Offline:
+            // The runner reports a failed render (see sound::OutputError) and fails the run.
             state.wav = sound::WavWriter::Create(state.wavPath, state.mixer->MixRate(), error);
-            if (!state.wav) std::cerr << "sound: " << error << "; playing silently\n";
+            if (!state.wav) state.outputError = error;
             break;
         case sound::Output::Silent:
             break;
@@ -110,20 +111,19 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* name, unsigned mode, in
     handle->mode = mode;
     if (state.Initialised()) {
         io::ReadFailure failure;
-        auto bytes = io::ReadWholeFile(handle->name, kMaxAudioFileBytes, failure);
+        const auto bytes = io::ReadWholeFile(handle->name, kMaxAudioFileBytes, failure);
         std::string error = failure.reason;
-        if (bytes &&
-            (offset < 0 || length < 0 || static_cast<std::size_t>(offset) > bytes->size())) {
-            error = "offset " + std::to_string(offset) + " and length " + std::to_string(length) +
-                    " do not fit the file";
-            bytes.reset();
-        }
         if (bytes) {
-            // The sound starts `offset` bytes into the file; a length of 0 means the rest.
-            std::span<const std::uint8_t> part(*bytes);
-            part = part.subspan(static_cast<std::size_t>(offset));
-            if (length > 0) part = part.first(std::min(part.size(), std::size_t(length)));
-            handle->pcm = sound::ReadWav(part, error);
+            const std::span<const std::uint8_t> file(*bytes);
+            if (offset < 0 || length < 0 || static_cast<std::size_t>(offset) > file.size()) {
+                error = "offset " + std::to_string(offset) + " and length " +
+                        std::to_string(length) + " do not fit the file";
+            } else {
+                // The sound starts `offset` bytes into the file; a length of 0 means the rest.
+                std::span<const std::uint8_t> part = file.subspan(static_cast<std::size_t>(offset));
+                if (length > 0) part = part.first(std::min(part.size(), std::size_t(length)));
+                handle->pcm = sound::ReadWav(part, error);
+            }
         }
         if (!handle->pcm) Warn(handle->name, error);
     }
