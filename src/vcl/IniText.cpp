@@ -30,9 +30,11 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// Views into the text (or into lines an edit made): a megabyte of settings is split
+// without being copied.
 struct Line {
-    std::string text;    // without its line end
-    std::string ending;  // "\n", "\r\n", or "" for a last line without one
+    std::string_view text;    // without its line end
+    std::string_view ending;  // "\n", "\r\n", or "" for a last line without one
 };
 
 std::vector<Line> SplitLines(std::string_view content)
@@ -41,12 +43,11 @@ std::vector<Line> SplitLines(std::string_view content)
     while (!content.empty()) {
         const size_t newline = content.find('\n');
         if (newline == std::string_view::npos) {
-            lines.push_back({std::string(content), ""});
+            lines.push_back({content, ""});
             break;
         }
         const bool crlf = newline > 0 && content[newline - 1] == '\r';
-        lines.push_back(
-            {std::string(content.substr(0, crlf ? newline - 1 : newline)), crlf ? "\r\n" : "\n"});
+        lines.push_back({content.substr(0, crlf ? newline - 1 : newline), crlf ? "\r\n" : "\n"});
         content.remove_prefix(newline + 1);
     }
     return lines;
@@ -156,31 +157,40 @@ Edit WithInteger(std::string_view content, const std::string& section, const std
 
     const bool hasBom = content.starts_with(kUtf8Bom);
     std::vector<Line> lines = SplitLines(WithoutBom(content));
-    std::string eol = "\n";
+    std::string_view eol = "\n";
     if (!lines.empty() && lines.front().ending == "\r\n") eol = "\r\n";
 
     const std::string entry = std::to_string(value);
     const Place place = FindKey(lines, section, key);
+    // The lines this edit makes; the views above point into them.
+    const std::string keyLine =
+        (place.keyLine ? std::string(ParseKeyLine(lines[*place.keyLine].text)->key) : key) + "=" +
+        entry;
+    const std::string sectionLine = "[" + section + "]";
     if (place.keyLine) {
-        Line& line = lines[*place.keyLine];
-        line.text = std::string(ParseKeyLine(line.text)->key) + "=" + entry;
+        lines[*place.keyLine].text = keyLine;
     } else {
         size_t insertAt = lines.size();
         if (place.lastLineOfSection) {
             insertAt = *place.lastLineOfSection + 1;
         } else {
             if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
-            lines.push_back({"[" + section + "]", eol});
+            lines.push_back({sectionLine, eol});
             insertAt = lines.size();
         }
         if (insertAt > 0 && lines[insertAt - 1].ending.empty()) lines[insertAt - 1].ending = eol;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                     {key + "=" + entry, eol});
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), {keyLine, eol});
     }
 
     Edit edit;
-    edit.text = hasBom ? std::string(kUtf8Bom) : std::string();
-    for (const Line& line : lines) edit.text += line.text + line.ending;
+    size_t length = hasBom ? kUtf8Bom.size() : 0;
+    for (const Line& line : lines) length += line.text.size() + line.ending.size();
+    edit.text.reserve(length);
+    if (hasBom) edit.text += kUtf8Bom;
+    for (const Line& line : lines) {
+        edit.text += line.text;
+        edit.text += line.ending;
+    }
     edit.changed = edit.text != content;
     // What we write must read back: a file pushed past the limit would read as nothing.
     if (edit.text.size() > kMaxBytes) {
