@@ -1,19 +1,21 @@
 #include "app/InputScript.h"
 
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "io/FileReader.h"
 
 namespace {
 
-constexpr uintmax_t kMaxScriptBytes = 64u << 20;
+constexpr uint64_t kMaxScriptBytes = 64u << 20;
+// No line of a script has more words than this; a longer one is refused as it is split.
+constexpr size_t kMaxWords = 3;
 
+// The line's words, or kMaxWords + 1 of them when it has more.
 std::vector<std::string_view> SplitWords(std::string_view line)
 {
     std::vector<std::string_view> words;
     size_t i = 0;
-    while (i < line.size()) {
+    while (i < line.size() && words.size() <= kMaxWords) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
         const size_t start = i;
         while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
@@ -53,9 +55,12 @@ std::optional<int> KeyCodeFromName(std::string_view name)
 const char* KeyNameFromCode(int code)
 {
     switch (code) {
-        case 32: return "space";
-        case 27: return "escape";
-        default: return nullptr;
+        case 32:
+            return "space";
+        case 27:
+            return "escape";
+        default:
+            return nullptr;
     }
 }
 
@@ -110,8 +115,10 @@ ParsedScript ParseInputScript(std::string_view text, const std::string& name)
                 continue;
             }
             event.key = *key;
-            if (words[2] == "down") event.kind = ScriptEvent::Kind::KeyDown;
-            else if (words[2] == "up") event.kind = ScriptEvent::Kind::KeyUp;
+            if (words[2] == "down")
+                event.kind = ScriptEvent::Kind::KeyDown;
+            else if (words[2] == "up")
+                event.kind = ScriptEvent::Kind::KeyUp;
             else {
                 fail("a key is 'down' or 'up', not '" + OneLine(words[2]) + "'");
                 continue;
@@ -129,22 +136,14 @@ ParsedScript ParseInputScript(std::string_view text, const std::string& name)
 ParsedScript LoadInputScript(const std::string& path)
 {
     ParsedScript result;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        result.error = OneLine(path) + ": not a readable file";
+    io::ReadFailure failure;
+    const auto bytes = io::ReadWholeFile(path, kMaxScriptBytes, failure);
+    if (!bytes) {
+        result.error = OneLine(path) + ": " +
+                       (failure.problem == io::ReadProblem::TooLarge
+                            ? "too large for an input script, " + failure.reason
+                            : "cannot be read, " + failure.reason);
         return result;
     }
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxScriptBytes) {
-        result.error = OneLine(path) + ": too large for an input script";
-        return result;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        result.error = OneLine(path) + ": could not be read";
-        return result;
-    }
-    return ParseInputScript(text.str(), path);
+    return ParseInputScript({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, path);
 }

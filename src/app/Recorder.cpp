@@ -1,18 +1,13 @@
 #include "app/Recorder.h"
 
-#include <cstdio>
-
 #include "app/InputScript.h"
 
-Recorder::Recorder(const std::string& path, uint32_t seed) : path_(path), out_(path)
+Recorder::Recorder(const std::string& path, uint32_t seed)
+    : out_(io::OutputFile::Create(path, false, error_))
 {
-    if (!out_) {
-        error_ = path + ": cannot be written";
-        return;
-    }
-    out_ << "# Korvald input script\n";
+    if (!out_) return;
+    Line("# Korvald input script");
     Line("seed " + std::to_string(seed));
-    started_ = true;
 }
 
 void Recorder::SampleKeys(int64_t frame, cdx::KeySource& keys)
@@ -29,15 +24,17 @@ void Recorder::SampleKeys(int64_t frame, cdx::KeySource& keys)
 
 void Recorder::Close(int64_t frame) { Line(std::to_string(frame) + " close"); }
 
+bool Recorder::Finish()
+{
+    if (out_ && !out_->Close() && error_.empty()) error_ = out_->Error();
+    out_.reset();
+    return error_.empty();
+}
+
 void Recorder::Line(const std::string& text)
 {
-    if (!error_.empty()) return;
-    // Flushed line by line: a recording stays useful however the game ends.
-    out_ << text << '\n' << std::flush;
-    if (!out_) {
-        error_ = path_ + ": write failed";
-        // Said once, the moment it happens; the game itself goes on.
-        if (started_)
-            std::fprintf(stderr, "korvald: %s (the recording stops here)\n", error_.c_str());
-    }
+    if (!out_ || !error_.empty()) return;
+    // Written line by line, each whole or not at all: a recording stays useful however
+    // the game ends.
+    if (!out_->Append(text + '\n')) error_ = out_->Error() + " (the recording stops here)";
 }

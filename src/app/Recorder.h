@@ -2,29 +2,31 @@
 // Writes a game's seed and every change of the key states as an input script, so that
 // replaying the file gives the same game.
 #include <cstdint>
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "cdx/Platform.h"
+#include "io/OutputFile.h"
 
 class Recorder {
 public:
     // Opens the file; Error() tells whether that worked.
     Recorder(const std::string& path, uint32_t seed);
+    // The first failure, one line naming the file; the recording stops there.
     const std::string& Error() const { return error_; }
 
     // The keys as frame `frame` will poll them.
     void SampleKeys(int64_t frame, cdx::KeySource& keys);
     // A close command handled in frame `frame`'s message step.
     void Close(int64_t frame);
+    // Closes the file; false when anything of the recording failed.
+    bool Finish();
 
 private:
     void Line(const std::string& text);
 
-    std::string path_;
-    std::ofstream out_;
-    std::string error_;
-    bool started_ = false;  // failures from here on are reported as they happen
+    std::string error_;  // before out_: its creation fills it in
+    std::unique_ptr<io::OutputFile> out_;
     bool spaceDown_ = false;
     bool escapeDown_ = false;
 };

@@ -1,9 +1,9 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,13 +20,16 @@
 #include "app/Usage.h"
 #include "cdx/Platform.h"
 #include "cdx/SdlDisplay.h"
+#include "cdx/StopSignals.h"
 #include "game/FrameObserver.h"
+#include "io/OutputFile.h"
 #include "game/uMainform.h"
 #include "sound/SoundSystem.h"
 
 namespace {
 
 constexpr int kBadUsage = 2;
+constexpr int kOutputFailed = 1;
 
 // Watches the frame loop: numbers the frames, feeds scripted keys or lets the pilot
 // decide them, records, traces, takes screenshots, renders sound offline and stops at the
@@ -41,9 +44,10 @@ public:
 
     bool Open(uint32_t seed)
     {
+        std::string error;
         if (!options_.trace.empty()) {
-            trace_.open(options_.trace);
-            if (!trace_) return Fail(options_.trace + ": cannot be written");
+            trace_ = io::OutputFile::Create(options_.trace, false, error);
+            if (!trace_) return Fail(error);
         }
         if (!options_.record.empty()) {
             recorder_ = std::make_unique<Recorder>(options_.record, seed);
@@ -69,13 +73,34 @@ public:
     void AfterFrame(TForm1& form) override
     {
         WriteTrace(form);
+        if (recorder_) OutputFailed(recorder_->Error());
         for (const ShotRequest& shot : options_.shots) {
             if (shot.frame != frame_) continue;
-            const std::string error = cdx::SavePng(*form.Display->BackBuffer(), shot.path);
-            if (!error.empty()) std::fprintf(stderr, "korvald: %s\n", error.c_str());
+            OutputFailed(cdx::SavePng(*form.Display->BackBuffer(), shot.path));
         }
-        if (!options_.audioOut.empty()) sound::RenderFrame();
+        if (!options_.audioOut.empty()) {
+            sound::RenderFrame();
+            OutputFailed(sound::OutputError());
+        }
         if (options_.frames && frame_ >= *options_.frames) Application->StopNow();
+    }
+
+    // Once the run is over: outputs are finished and checked; a screenshot of a frame the
+    // run never reached is a failed output too (unless the start already failed and said
+    // so). True when every output is whole.
+    bool Finish(bool started)
+    {
+        if (trace_ && !trace_->Close()) OutputFailed(trace_->Error());
+        if (recorder_ && !recorder_->Finish()) OutputFailed(recorder_->Error());
+        OutputFailed(sound::OutputError());
+        for (const ShotRequest& shot : options_.shots) {
+            if (started && shot.frame > frame_) {
+                OutputFailed("no screenshot " + shot.path + ": the run ended at frame " +
+                             std::to_string(frame_) + ", before frame " +
+                             std::to_string(shot.frame));
+            }
+        }
+        return reported_.empty();
     }
 
     // A close request handled in the message step before the next frame.
@@ -103,6 +128,17 @@ private:
         return false;
     }
 
+    // Says each failed output once, as it happens; the run goes on and ends with exit 1.
+    void OutputFailed(const std::string& error)
+    {
+        if (error.empty()) return;
+        for (const std::string& said : reported_) {
+            if (said == error) return;
+        }
+        reported_.push_back(error);
+        std::fprintf(stderr, "korvald: %s\n", error.c_str());
+    }
+
     cdx::KeySource& ActiveKeys()
     {
         auto& keys = cdx::Config().keys;
@@ -112,17 +148,21 @@ private:
     void WriteTrace(TForm1& form)
     {
         const std::vector<sound::Cue> cues = sound::TakeCues();
-        if (!trace_.is_open()) return;
+        if (!trace_ || trace_->Failed()) return;
         const CDXSurface* picture = form.Display ? form.Display->BackBuffer() : nullptr;
         const uint64_t hash = picture ? HashPixels(picture->Pixels()) : HashPixels({});
-        trace_ << TraceLine(frame_, form, cues, hash) << '\n';
+        // Each line goes in whole or not at all.
+        if (!trace_->Append(TraceLine(frame_, form, cues, hash) + '\n')) {
+            OutputFailed(trace_->Error());
+        }
     }
 
     const Options& options_;
     std::shared_ptr<ScriptKeys> script_;
     std::shared_ptr<Autopilot> pilot_;
     std::unique_ptr<Recorder> recorder_;
-    std::ofstream trace_;
+    std::unique_ptr<io::OutputFile> trace_;
+    std::vector<std::string> reported_;
     int64_t frame_ = 0;
 };
 
@@ -156,7 +196,7 @@ int Run(const Options& options)
         pilot = std::make_shared<Autopilot>(options.headless ? nullptr : &cdx::LiveKeys());
     }
     RunWatcher watcher(options, script, pilot);
-    if (!watcher.Open(seed)) return kBadUsage;
+    if (!watcher.Open(seed)) return kOutputFailed;
 
     PlayerSettings settings(options);
     SessionSetup setup;
@@ -173,20 +213,27 @@ int Run(const Options& options)
     setup.seed = seed;
     setup.observer = &watcher;
     sound::SetPlayerLevels(settings.Levels());
+    cdx::CatchStopSignals();
 
-    GameSession session(std::move(setup));
-    session.App().OnCloseMessage = [&watcher] { watcher.CloseMessage(); };
-    TForm1& form = session.Form();
-    cdx::Config().drawNote = [&form](CDXSurface& picture, std::string_view note) {
-        if (form.SmallFont) DrawPlayerNote(picture, *form.SmallFont, note);
-    };
-    session.Run();
-    cdx::Config().drawNote = nullptr;
-    if (options.autoplay && options.headless) {
-        std::printf("Score %d HighScore %d\n", form.Score, form.HighScore);
+    int exitCode = 0;
+    {
+        GameSession session(std::move(setup));
+        session.App().OnCloseMessage = [&watcher] { watcher.CloseMessage(); };
+        TForm1& form = session.Form();
+        cdx::Config().drawNote = [&form](CDXSurface& picture, std::string_view note) {
+            if (form.SmallFont) DrawPlayerNote(picture, *form.SmallFont, note);
+        };
+        session.Run();
+        cdx::Config().drawNote = nullptr;
+        if (options.autoplay && options.headless) {
+            std::printf("Score %d HighScore %d\n", form.Score, form.HighScore);
+        }
+        if (const auto display = cdx::CurrentDisplayChoices()) settings.Save(*display);
+        exitCode = session.ExitCode();
     }
-    if (const auto display = cdx::CurrentDisplayChoices()) settings.Save(*display);
-    return session.ExitCode();
+    // The outputs are complete once the session has closed the sound.
+    if (!watcher.Finish(exitCode == 0)) exitCode = std::max(exitCode, kOutputFailed);
+    return exitCode;
 }
 
 }  // namespace

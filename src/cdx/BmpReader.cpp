@@ -92,6 +92,12 @@ bool ReadHeader(std::span<const uint8_t> file, Header& h, std::string& error)
                                std::to_string(h.height) + " (at most " +
                                std::to_string(kMaxBmpSide) + " a side)");
     }
+    const int64_t pixels = h.width * (h.height < 0 ? -h.height : h.height);
+    if (pixels > kMaxBmpPixels) {
+        return Fail(error, "picture " + std::to_string(h.width) + " x " + std::to_string(h.height) +
+                               " is too large (at most " + std::to_string(kMaxBmpPixels) +
+                               " pixels)");
+    }
     return true;
 }
 

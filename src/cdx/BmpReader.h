@@ -10,6 +10,9 @@
 namespace cdx {
 
 inline constexpr int kMaxBmpSide = 16384;
+// What one picture may cost: 4 million pixels (16 MiB once decoded). Our largest sheet
+// has a fifth of that; a header that declares more is refused before any allocation.
+inline constexpr int64_t kMaxBmpPixels = int64_t{2048} * 2048;
 
 struct BmpImage {
     int width = 0;

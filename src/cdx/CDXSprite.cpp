@@ -1,15 +1,16 @@
 #include "cdx/CDXSprite.h"
 
+#include <new>
+
 #include "cdx/Blit.h"
 #include "cdx/BmpReader.h"
 #include "cdx/CDXScreen.h"
-#include "cdx/FileBytes.h"
+#include "io/FileReader.h"
 
 namespace {
 
 // The largest picture we accept, plus room for headers and a palette.
-constexpr uint64_t kMaxPictureFileBytes =
-    uint64_t{cdx::kMaxBmpSide} * cdx::kMaxBmpSide * 4 + (1u << 16);
+constexpr uint64_t kMaxPictureFileBytes = uint64_t{cdx::kMaxBmpPixels} * 4 + (1u << 16);
 
 // Narrower frames are drawn without a table of their rows' spans.
 constexpr int kMinSpannedFrameWidth = 8;
@@ -41,10 +42,16 @@ int CDXTile::Load(const std::string& file, int frameWidth, int frameHeight, int 
     if (frameWidth <= 0 || frameHeight <= 0) return fail("frame size must be positive");
     if (frameCount < 0) return fail("negative frame count");
 
+    io::ReadFailure failure;
+    const auto bytes = io::ReadWholeFile(file, kMaxPictureFileBytes, failure);
+    if (!bytes) return fail(failure.reason);
     std::string error;
-    const auto bytes = cdx::ReadFileBytes(file, kMaxPictureFileBytes, error);
-    if (!bytes) return fail(error);
-    auto image = cdx::ReadBmp(*bytes, error);
+    std::optional<cdx::BmpImage> image;
+    try {
+        image = cdx::ReadBmp(*bytes, error);
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory for the picture");
+    }
     if (!image) return fail(error);
 
     const int perRow = image->width / frameWidth;
@@ -60,7 +67,11 @@ int CDXTile::Load(const std::string& file, int frameWidth, int frameHeight, int 
                     std::to_string(cells));
     }
 
-    picture_ = std::make_unique<CDXSurface>(image->width, image->height);
+    try {
+        picture_ = std::make_unique<CDXSurface>(image->width, image->height);
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory for the picture");
+    }
     std::copy(image->pixels.begin(), image->pixels.end(), picture_->Pixels().begin());
     frameWidth_ = frameWidth;
     frameHeight_ = frameHeight;

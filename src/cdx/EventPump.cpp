@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "cdx/Platform.h"
 #include "cdx/Screenshot.h"
 #include "cdx/SdlDisplay.h"
+#include "cdx/StopSignals.h"
 
 namespace cdx {
 
@@ -233,6 +235,11 @@ std::vector<PlatformEvent> PumpEvents()
     }
     if (Config().scriptedEvents) {
         for (PlatformEvent scripted : Config().scriptedEvents()) events.push_back(scripted);
+    }
+    // A stop signal is one more close request, in every mode.
+    if (TakeStopRequest() &&
+        std::find(events.begin(), events.end(), PlatformEvent::CloseRequested) == events.end()) {
+        events.push_back(PlatformEvent::CloseRequested);
     }
     return events;
 }

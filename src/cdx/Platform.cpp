@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "cdx/EventPump.h"
 #include "cdx/SdlDisplay.h"
+#include "cdx/StopSignals.h"
 
 namespace cdx {
 
@@ -45,7 +47,14 @@ void AdvanceVirtualTime(int64_t micros) { VirtualMicros() += micros; }
 void WaitMicros(int64_t micros)
 {
     if (Headless() || micros <= 0) return;
-    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    // In short steps, so a stop signal cuts a long wait (the start banner's) short.
+    constexpr auto kStep = std::chrono::milliseconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
+    for (auto now = std::chrono::steady_clock::now(); now < until && !StopRequested();
+         now = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(kStep, until - now));
+    }
 }
 
 void SleepMs(int ms) { WaitMicros(int64_t{ms} * 1000); }

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "cdx/FileBytes.h"
+#include "io/FileReader.h"
 
 namespace cdx {
 
@@ -18,8 +18,12 @@ constexpr png_uint_32 kMaxSide = 1024;
 
 std::optional<RgbaPicture> ReadPngRgba(const std::string& path, std::string& error)
 {
-    const auto bytes = ReadFileBytes(path, kMaxPngBytes, error);
-    if (!bytes) return std::nullopt;
+    io::ReadFailure failure;
+    const auto bytes = io::ReadWholeFile(path, kMaxPngBytes, failure);
+    if (!bytes) {
+        error = failure.reason;
+        return std::nullopt;
+    }
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -4,10 +4,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "cdx/CDXSurface.h"
 #include "cdx/Platform.h"
+#include "io/ReplaceFile.h"
 
 namespace cdx {
 
@@ -26,9 +28,23 @@ struct PngFailure {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// The picture is made in memory, then written as a whole (see io::WriteNewFile).
+void AppendToBuffer(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* buffer = static_cast<std::vector<png_byte>*>(png_get_io_ptr(png));
+    try {
+        buffer->insert(buffer->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void NoFlush(png_structp) {}
+
 // Writes the rows; false with `failure` filled when libpng gives up. Kept free of C++
 // objects with destructors, because libpng leaves it by longjmp.
-bool WritePng(std::FILE* file, const CDXSurface& surface, png_bytep rowBuffer, PngFailure& failure)
+bool WritePng(std::vector<png_byte>& out, const CDXSurface& surface, png_bytep rowBuffer,
+              PngFailure& failure)
 {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
@@ -44,7 +60,7 @@ bool WritePng(std::FILE* file, const CDXSurface& surface, png_bytep rowBuffer, P
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, AppendToBuffer, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(surface.Width()),
                  static_cast<png_uint_32>(surface.Height()), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -68,20 +84,15 @@ bool WritePng(std::FILE* file, const CDXSurface& surface, png_bytep rowBuffer, P
 std::string SavePng(const CDXSurface& surface, const std::string& path)
 {
     if (surface.Width() <= 0 || surface.Height() <= 0) return path + ": empty picture";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return "cannot write " + path + ": " + std::strerror(errno);
-
     std::vector<png_byte> rowBuffer(static_cast<size_t>(surface.Width()) * 3);
+    std::vector<png_byte> encoded;
     PngFailure failure;
-    const bool written = WritePng(file, surface, rowBuffer.data(), failure);
-    const bool flushed = std::fflush(file) == 0;
-    const int flushError = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (written && flushed && closed) return "";
-
-    std::remove(path.c_str());
-    if (!written) return "cannot write " + path + ": " + failure.message;
-    return "cannot write " + path + ": " + std::strerror(flushed ? errno : flushError);
+    if (!WritePng(encoded, surface, rowBuffer.data(), failure)) {
+        return "cannot write " + path + ": " + failure.message;
+    }
+    // Beside the path and renamed over it: a file there is replaced only when the new one
+    // is whole, and nothing but a regular file is ever replaced.
+    return io::WriteNewFile(path, encoded);
 }
 
 }  // namespace cdx

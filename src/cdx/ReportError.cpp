@@ -10,6 +10,39 @@
 #include "cdx/SdlDisplay.h"
 #include "vcl/Forms.h"
 
+namespace {
+
+// Control characters would break the line (or the terminal): they become spaces.
+std::string OneLine(std::string text)
+{
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+    return text;
+}
+
+}  // namespace
+
+void ReportErrors(CDXScreen* screen, const std::vector<std::string>& messages)
+{
+    if (messages.empty()) return;
+    std::string box;
+    for (const std::string& message : messages) {
+        const std::string line = OneLine(message);
+        std::fprintf(stderr, "korvald: %s\n", line.c_str());
+        box += line + "\n";
+    }
+    if (!cdx::Headless()) {
+        if (screen != nullptr) screen->RestoreDesktop();
+        // Never in headless runs: the box would wait for a click.
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Korvald cannot start", box.c_str(),
+                                     screen != nullptr ? cdx::ActiveWindow() : nullptr);
+        }
+    }
+    if (Application != nullptr) Application->PostQuit(1);
+}
+
 void ReportError(CDXScreen* screen, const char* format, ...)
 {
     char text[1024];
@@ -17,21 +50,5 @@ void ReportError(CDXScreen* screen, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-
-    // One line on stderr, whatever the message holds.
-    char line[sizeof text];
-    int i = 0;
-    for (; text[i] != '\0'; ++i) line[i] = (text[i] == '\n' || text[i] == '\r') ? ' ' : text[i];
-    line[i] = '\0';
-    std::fprintf(stderr, "korvald: %s\n", line);
-
-    if (!cdx::Headless()) {
-        if (screen != nullptr) screen->RestoreDesktop();
-        // Never in headless runs: the box would wait for a click.
-        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text,
-                                     screen != nullptr ? cdx::ActiveWindow() : nullptr);
-        }
-    }
-    if (Application != nullptr) Application->PostQuit(1);
+    ReportErrors(screen, {text});
 }

@@ -1,73 +1,17 @@
 #include "Cdxbitmapfont.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <stdexcept>
-#include <system_error>
 
 #include "cdx/CDXSprite.h"
+#include "io/FileReader.h"
 
 namespace {
 
 // A metrics file holds one small record per glyph cell; anything this big is not one.
-constexpr off_t kMaxMetricsBytes = 1024 * 1024;
-constexpr int kRecordBytes = 5;
-
-// Closes a POSIX file descriptor on every way out.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// A missing file is "not there"; a path whose status cannot be read (no permission on a
-// folder above it, say) counts as there, so opening it reports the real problem.
-bool FileExists(const std::string& path)
-{
-    std::error_code error;
-    const bool exists = std::filesystem::exists(path, error);
-    return exists || error;
-}
-
-[[noreturn]] void ThrowCannotOpen(const std::string& path, int error)
-{
-    throw std::runtime_error("cannot open font metrics file \"" + path +
-                             "\": " + std::strerror(error));
-}
-
-// Reads up to `size` bytes; a file that turns out shorter just gives fewer. False on a
-// read error.
-bool ReadAll(int fd, std::vector<uint8_t>& bytes, size_t size)
-{
-    bytes.resize(size);
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-    return true;
-}
+constexpr uint64_t kMaxMetricsBytes = 1024 * 1024;
+constexpr size_t kRecordBytes = 5;
 
 // Sums of advances come from a file and may be absurd: they wrap around like the
 // 32-bit arithmetic they stand for instead of overflowing.
@@ -96,6 +40,8 @@ int CDXBitmapFont::Load(CDXScreen* screen, const std::string& metricsPath,
 
     if (Sheet->LoadSheet(screen, picturePath, glyphWidth, glyphHeight, 0) != kSheetLoaded) {
         // Without a picture the metrics are never read.
+        LoadError = Sheet->Tile().LoadError().empty() ? picturePath + ": no display"
+                                                      : Sheet->Tile().LoadError();
         ownedSheet_.reset();
         Sheet = nullptr;
         return kFontNoPicture;
@@ -107,26 +53,28 @@ int CDXBitmapFont::Load(CDXScreen* screen, const std::string& metricsPath,
 
 int CDXBitmapFont::ReadMetrics(const std::string& metricsPath, CDXSprite* sheet)
 {
-    if (!FileExists(metricsPath)) return kFontNoMetrics;
-
-    // Non-blocking, so a pipe at the path cannot stall start-up.
-    FileHandle file(::open(metricsPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.fd() < 0) ThrowCannotOpen(metricsPath, errno);
-
-    struct stat info {};
-    if (::fstat(file.fd(), &info) != 0) return kFontMetricsReadError;
-    if (S_ISDIR(info.st_mode)) ThrowCannotOpen(metricsPath, EISDIR);
-    if (info.st_size < 0 || info.st_size > kMaxMetricsBytes) return kFontMetricsReadError;
-
-    try {
-        std::vector<uint8_t> bytes;
-        if (!ReadAll(file.fd(), bytes, static_cast<size_t>(info.st_size))) {
-            return kFontMetricsReadError;
+    io::ReadFailure failure;
+    const auto bytes = io::ReadWholeFile(metricsPath, kMaxMetricsBytes, failure);
+    if (!bytes) {
+        LoadError = failure.message;
+        switch (failure.problem) {
+            case io::ReadProblem::Missing:
+                return kFontNoMetrics;
+            case io::ReadProblem::TooLarge:
+                return kFontMetricsReadError;
+            default:
+                // There but not ours to read: a folder, a FIFO, a device, no permission.
+                throw std::runtime_error("cannot open font metrics file \"" + metricsPath +
+                                         "\": " + failure.reason);
         }
-        // The record count comes from the size taken at the start; bytes the file does
-        // not supply (a short last record, or a file that shrank) read as zero.
-        auto byteAt = [&bytes](size_t i) -> uint32_t { return i < bytes.size() ? bytes[i] : 0; };
-        for (size_t at = 0; at < static_cast<size_t>(info.st_size); at += kRecordBytes) {
+    }
+    try {
+        // A short last record reads its missing bytes as zero.
+        auto byteAt = [&bytes](size_t i) -> uint32_t {
+            return i < bytes->size() ? (*bytes)[i] : 0;
+        };
+        Glyphs.reserve(Glyphs.size() + (bytes->size() + kRecordBytes - 1) / kRecordBytes);
+        for (size_t at = 0; at < bytes->size(); at += kRecordBytes) {
             auto glyph = std::make_unique<GlyphInfo>();
             glyph->Code = static_cast<uint8_t>(byteAt(at));
             const uint32_t width =
@@ -136,6 +84,7 @@ int CDXBitmapFont::ReadMetrics(const std::string& metricsPath, CDXSprite* sheet)
         }
     } catch (const std::bad_alloc&) {
         // Records read so far stay.
+        LoadError = metricsPath + ": out of memory";
         return kFontMetricsReadError;
     }
 
@@ -143,11 +92,24 @@ int CDXBitmapFont::ReadMetrics(const std::string& metricsPath, CDXSprite* sheet)
     return kFontLoaded;
 }
 
+void CDXBitmapFont::IndexGlyphs() const
+{
+    // The first record of a code is the one drawn.
+    firstGlyph_.fill(-1);
+    for (size_t i = Glyphs.size(); i-- > 0;) firstGlyph_[Glyphs[i]->Code] = static_cast<int>(i);
+    indexedGlyphs_ = Glyphs.size();
+    indexedFirst_ = Glyphs.empty() ? nullptr : Glyphs.front().get();
+}
+
 GlyphLookup CDXBitmapFont::FindGlyph(uint8_t c) const
 {
-    for (size_t i = 0; i < Glyphs.size(); ++i) {
-        if (Glyphs[i]->Code == c) return {static_cast<int>(i), Glyphs[i]->Width};
+    // Looked up in a table of each code's first record, made again whenever the list's
+    // length or first record has changed since.
+    if (indexedGlyphs_ != Glyphs.size() ||
+        indexedFirst_ != (Glyphs.empty() ? nullptr : Glyphs.front().get())) {
+        IndexGlyphs();
     }
+    if (const int i = firstGlyph_[c]; i >= 0) return {i, Glyphs[static_cast<size_t>(i)]->Width};
     // A character the font lacks is drawn as its first cell, a whole cell wide.
     return {0, glyphWidth_};
 }

@@ -3,12 +3,18 @@
 // game is never entered.
 #include "uMainform.h"
 
+#include <sys/stat.h>
+
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "Random.h"
 #include "cdx/ReportError.h"
 
 namespace {
+
+constexpr const char* kArtFolder = "./art";
 
 struct SheetAsset {
     std::unique_ptr<CDXSprite> TForm1::*field;
@@ -61,26 +67,40 @@ TForm1::TForm1(uint32_t seed)
         ReportError(Display.get(), "Could not create direct input object");
     }
 
-    LoadAssets();
+    // Without the art folder nothing can load: one message says so, not one per file.
+    struct stat art {};
+    const bool haveArt = ::stat(kArtFolder, &art) == 0 && S_ISDIR(art.st_mode);
+    if (!haveArt) {
+        ReportError(Display.get(),
+                    "The folder %s with the game's pictures, fonts and sounds is missing here; "
+                    "building the game makes it (cmake --build build), so run the game from "
+                    "the build folder or an installed copy",
+                    kArtFolder);
+    }
+    LoadAssets(haveArt);
     SeedStars();
     Shots.clear();
     Enemies.clear();
     Explosions.clear();
     GameState = gsTitleInit;
-    LoadSounds();
+    if (haveArt) LoadSounds();
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::LoadAssets()
+void TForm1::LoadAssets(bool reportFailures)
 {
+    // Every file that fails is listed, with the reader's reason, in one report.
+    std::vector<std::string> failures;
     for (const SheetAsset& asset : kSheets) {
         auto& sprite = this->*asset.field;
         sprite = std::make_unique<CDXSprite>();
-        const int result = sprite->LoadSheet(Display.get(), asset.file, asset.frameWidth,
-                                             asset.frameHeight);
+        const int result =
+            sprite->LoadSheet(Display.get(), asset.file, asset.frameWidth, asset.frameHeight);
         if (result != kSheetLoaded) {
-            ReportError(Display.get(), "Could not load picture %s", asset.file);
+            const std::string& why = sprite->Tile().LoadError();
+            failures.push_back("Could not load picture " +
+                               (why.empty() ? std::string(asset.file) + ": no display" : why));
         } else if (asset.keyed) {
             sprite->SetTransparentFromCorner();
         }
@@ -93,17 +113,18 @@ void TForm1::LoadAssets()
             result = font->Load(Display.get(), asset.metrics, asset.picture, asset.glyphWidth,
                                 asset.glyphHeight);
         } catch (const std::exception& error) {
-            ReportError(Display.get(), "Could not load font %s: %s", asset.metrics, error.what());
+            failures.push_back(std::string("Could not load font ") + asset.metrics + ": " +
+                               error.what());
             continue;
         }
         if (result == kFontNoPicture) {
-            ReportError(Display.get(), "Could not load font picture %s", asset.picture);
+            failures.push_back("Could not load font picture " + font->LoadError);
         } else if (result == kFontNoMetrics) {
-            ReportError(Display.get(), "Could not load font metrics %s: no such file",
-                        asset.metrics);
+            failures.push_back(std::string("Could not load font metrics ") + asset.metrics +
+                               ": no such file");
         } else if (result != kFontLoaded) {
-            ReportError(Display.get(), "Could not load font metrics %s: read error",
-                        asset.metrics);
+            failures.push_back("Could not load font metrics " + font->LoadError);
         }
     }
+    if (reportFailures) ReportErrors(Display.get(), failures);
 }

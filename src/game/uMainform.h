@@ -53,9 +53,13 @@ public:
     void FormCloseQuery(bool& canClose) override;
 
     // Start-up and the settings file.
-    void LoadAssets();
+    // Loads every sheet and font; the failures are reported in one list when asked.
+    void LoadAssets(bool reportFailures = true);
     void LoadSounds();
     void ReadHighScore();
+    void SaveHighScore();
+    void SaveSettledHighScore();
+    void SaveAfterClose();
     // The frame loop's own steps.
     void RunFrame();
     // A frame's work between its timer and its observer: state routine, panel and HUD,
@@ -137,4 +141,8 @@ public:
 
 private:
     std::unique_ptr<CDXHPC> FrameTimer;
+    // The high score as last saved (or read), and the last save's failure.
+    int32_t savedHighScore_ = 0;
+    std::string lastSaveError_;
+    bool closeQueried_ = false;
 };

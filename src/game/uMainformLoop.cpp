@@ -55,6 +55,7 @@ void TForm1::FormActivate()
         }
         RunFrame();
     }
+    SaveAfterClose();
     FrameTimer.reset();
 }
 
@@ -67,6 +68,7 @@ void TForm1::RunFrame()
     if (Observer) Observer->BeforeFrame(*this);
 
     StepFrame();
+    SaveSettledHighScore();
     if (Observer) Observer->AfterFrame(*this);
 }
 

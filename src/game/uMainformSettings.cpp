@@ -1,4 +1,5 @@
-// The high score in ./Korvald.ini: read once before the banner, written at every close.
+// The high score in ./Korvald.ini: read once before the banner; saved once a new best
+// has settled after a game, and at every close.
 #include <cstdio>
 
 #include "uMainform.h"
@@ -6,12 +7,43 @@
 
 void TForm1::ReadHighScore()
 {
-    HighScore = TIniFile(kSettingsFile).ReadInteger("Settings", "Hi", 0);
+    const TIniFile settings(kSettingsFile);
+    settings.RemoveStaleTemporaries();
+    HighScore = settings.ReadInteger("Settings", "Hi", 0);
+    savedHighScore_ = HighScore;
+}
+
+void TForm1::SaveHighScore()
+{
+    // The file keeps the larger of its own value and ours: another game may have saved
+    // a better score meanwhile.
+    const std::string error =
+        TIniFile(kSettingsFile).WriteLargerInteger("Settings", "Hi", HighScore);
+    savedHighScore_ = HighScore;
+    // A failure is said once, not at every save that meets it again.
+    if (!error.empty() && error != lastSaveError_)
+        std::fprintf(stderr, "korvald: %s\n", error.c_str());
+    lastSaveError_ = error;
+}
+
+void TForm1::SaveSettledHighScore()
+{
+    // A new best is settled once the shown score has rolled up to the score of a game
+    // that is over (or left with ESCAPE): saved then, once.
+    const bool inGame = GameState == gsPlaying || GameState == gsNewGame;
+    if (HighScore > savedHighScore_ && !inGame && DisplayedScore >= Score) SaveHighScore();
 }
 
 void TForm1::FormCloseQuery(bool& canClose)
 {
     (void)canClose;  // the window always closes
-    const std::string error = TIniFile(kSettingsFile).WriteInteger("Settings", "Hi", HighScore);
-    if (!error.empty()) std::fprintf(stderr, "korvald: %s\n", error.c_str());
+    SaveHighScore();
+    closeQueried_ = true;
+}
+
+void TForm1::SaveAfterClose()
+{
+    // The loop runs one more frame after the close query, and its roll-up may still
+    // raise the high score: that rise is kept too.
+    if (closeQueried_ && HighScore > savedHighScore_) SaveHighScore();
 }

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <span>
 
-#include "sound/FileBytes.h"
+#include "io/FileReader.h"
 #include "sound/SystemState.h"
 #include "sound/WavReader.h"
 
@@ -14,6 +14,8 @@ using sound::detail::State;
 
 namespace {
 
+// Songs and samples larger than this are refused rather than read.
+constexpr std::uint64_t kMaxAudioFileBytes = 64u << 20;
 constexpr int kMinMixRate = 8000;
 constexpr int kMaxMixRate = 192000;
 constexpr int kMaxSongVolume = 256;
@@ -37,8 +39,9 @@ void OpenOutput(sound::detail::SystemState& state)
             if (!state.device) std::cerr << "sound: " << error << "; playing silently\n";
             break;
         case sound::Output::Offline:
+            // The runner reports a failed render (see sound::OutputError) and fails the run.
             state.wav = sound::WavWriter::Create(state.wavPath, state.mixer->MixRate(), error);
-            if (!state.wav) std::cerr << "sound: " << error << "; playing silently\n";
+            if (!state.wav) state.outputError = error;
             break;
         case sound::Output::Silent:
             break;
@@ -85,9 +88,12 @@ FMUSIC_MODULE* FMUSIC_LoadSong(const char* name)
     auto handle = std::make_unique<FMUSIC_MODULE>();
     handle->name = NameOf(name);
     if (state.Initialised()) {
+        io::ReadFailure failure;
         std::string error;
-        if (auto bytes = sound::ReadFileBytes(handle->name, sound::kMaxAudioFileBytes, error)) {
+        if (auto bytes = io::ReadWholeFile(handle->name, kMaxAudioFileBytes, failure)) {
             handle->song = sound::Song::Load(*bytes, error);
+        } else {
+            error = failure.reason;
         }
         if (!handle->song) Warn(handle->name, error);
     }
@@ -105,20 +111,20 @@ FSOUND_SAMPLE* FSOUND_Sample_Load(int index, const char* name, unsigned mode, in
     handle->name = NameOf(name);
     handle->mode = mode;
     if (state.Initialised()) {
-        std::string error;
-        auto bytes = sound::ReadFileBytes(handle->name, sound::kMaxAudioFileBytes, error);
-        if (bytes &&
-            (offset < 0 || length < 0 || static_cast<std::size_t>(offset) > bytes->size())) {
-            error = "offset " + std::to_string(offset) + " and length " + std::to_string(length) +
-                    " do not fit the file";
-            bytes.reset();
-        }
+        io::ReadFailure failure;
+        const auto bytes = io::ReadWholeFile(handle->name, kMaxAudioFileBytes, failure);
+        std::string error = failure.reason;
         if (bytes) {
-            // The sound starts `offset` bytes into the file; a length of 0 means the rest.
-            std::span<const std::uint8_t> part(*bytes);
-            part = part.subspan(static_cast<std::size_t>(offset));
-            if (length > 0) part = part.first(std::min(part.size(), std::size_t(length)));
-            handle->pcm = sound::ReadWav(part, error);
+            const std::span<const std::uint8_t> file(*bytes);
+            if (offset < 0 || length < 0 || static_cast<std::size_t>(offset) > file.size()) {
+                error = "offset " + std::to_string(offset) + " and length " +
+                        std::to_string(length) + " do not fit the file";
+            } else {
+                // The sound starts `offset` bytes into the file; a length of 0 means the rest.
+                std::span<const std::uint8_t> part = file.subspan(static_cast<std::size_t>(offset));
+                if (length > 0) part = part.first(std::min(part.size(), std::size_t(length)));
+                handle->pcm = sound::ReadWav(part, error);
+            }
         }
         if (!handle->pcm) Warn(handle->name, error);
     }

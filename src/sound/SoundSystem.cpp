@@ -45,6 +45,7 @@ void Configure(Output output, const std::string& wavPath)
 {
     State().output = output;
     State().wavPath = wavPath;
+    State().outputError.clear();
 }
 
 void SetPlayerLevels(const PlayerLevels& levels)
@@ -66,6 +67,13 @@ void RenderFrame()
     state.frameBuffer.resize(2 * static_cast<std::size_t>(frames));
     state.mixer->Mix(state.frameBuffer);
     state.wav->Append(state.frameBuffer);
+}
+
+std::string OutputError()
+{
+    const auto& state = State();
+    if (!state.outputError.empty() || !state.wav) return state.outputError;
+    return state.wav->Error();
 }
 
 bool Loaded(const FMUSIC_MODULE* song)
@@ -127,7 +135,10 @@ void Shutdown()
     auto& state = State();
     // The audio thread stops before anything it reads is freed.
     state.device.reset();
-    if (state.wav) state.wav->Finish();
+    if (state.wav) {
+        state.wav->Finish();
+        if (state.outputError.empty()) state.outputError = state.wav->Error();
+    }
     state.wav.reset();
     state.mixer.reset();
     state.songs.clear();

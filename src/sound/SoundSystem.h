@@ -45,6 +45,9 @@ std::vector<Cue> TakeCues();
 
 // Offline output: mixes the next 20 ms (882 frames at 44100 Hz) into the WAV file.
 void RenderFrame();
+// Why the offline output failed (it could not be created, or a write failed), one line
+// naming the file; empty while it is fine. Still there after Shutdown.
+std::string OutputError();
 
 // Whether a handle holds a loaded song or sample (tests and tools).
 bool Loaded(const FMUSIC_MODULE* song);

@@ -25,6 +25,7 @@ struct SystemState {
     std::unique_ptr<Mixer> mixer;         // set while initialised
     std::unique_ptr<AudioDevice> device;  // Device output, when one could be opened
     std::unique_ptr<WavWriter> wav;       // Offline output
+    std::string outputError;              // why the offline output failed, kept past Shutdown
     std::vector<std::int16_t> frameBuffer;
 
     bool Initialised() const { return mixer != nullptr; }

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <utility>
 
 namespace sound {
@@ -55,35 +53,32 @@ std::array<std::uint8_t, kHeaderBytes> Header(int sampleRate, std::uint32_t data
 std::unique_ptr<WavWriter> WavWriter::Create(const std::string& path, int sampleRate,
                                              std::string& error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = path + ": cannot create: " + std::strerror(errno);
+    auto file = io::OutputFile::Create(path, true, error);
+    if (!file) return nullptr;
+    if (!file->Append(Header(sampleRate, 0))) {
+        error = file->Error();
         return nullptr;
     }
-    const auto header = Header(sampleRate, 0);
-    if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) {
-        error = path + ": cannot write: " + std::strerror(errno);
-        std::fclose(file);
-        return nullptr;
-    }
-    return std::unique_ptr<WavWriter>(new WavWriter(file, path));
+    return std::unique_ptr<WavWriter>(new WavWriter(std::move(file)));
 }
 
-WavWriter::WavWriter(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+WavWriter::WavWriter(std::unique_ptr<io::OutputFile> file) : file_(std::move(file)) {}
 
 WavWriter::~WavWriter() { Finish(); }
 
 void WavWriter::Append(std::span<const std::int16_t> interleaved)
 {
-    if (!file_) return;
+    if (!file_ || !error_.empty()) return;
     const std::size_t room = (kMaxDataBytes - dataBytes_) / (kChannels * kBytesPerSample);
     const std::size_t frames = std::min(interleaved.size() / kChannels, room);
     bytes_.resize(frames * kChannels * kBytesPerSample);
     for (std::size_t i = 0; i < frames * kChannels; ++i) {
         PutLe16(&bytes_[2 * i], static_cast<std::uint16_t>(interleaved[i]));
     }
-    if (std::fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size()) {
-        Fail("cannot write");
+    if (!file_->Append(bytes_)) {
+        // The samples that did not fit are cut off; the header counts the rest.
+        error_ = file_->Error() + "; the sound stops there";
+        WriteSizes();
         return;
     }
     dataBytes_ += static_cast<std::uint32_t>(bytes_.size());
@@ -94,34 +89,20 @@ void WavWriter::Finish()
 {
     if (!file_) return;
     WriteSizes();
-    if (file_ && std::fclose(file_) != 0) {
-        std::cerr << "sound: " << path_ << ": cannot finish: " << std::strerror(errno) << '\n';
-    }
-    file_ = nullptr;
+    if (!file_->Close() && error_.empty()) error_ = file_->Error();
+    file_.reset();
 }
 
 void WavWriter::WriteSizes()
 {
     appendsSinceSizes_ = 0;
-    // The samples reach the file before the sizes that count them.
     std::array<std::uint8_t, 4> riffSize{};
     std::array<std::uint8_t, 4> dataSize{};
     PutLe32(riffSize.data(), kHeaderBytes - 8 + dataBytes_);
     PutLe32(dataSize.data(), dataBytes_);
-    const bool ok = std::fflush(file_) == 0 && std::fseek(file_, 4, SEEK_SET) == 0 &&
-                    std::fwrite(riffSize.data(), 1, 4, file_) == 4 &&
-                    std::fseek(file_, 40, SEEK_SET) == 0 &&
-                    std::fwrite(dataSize.data(), 1, 4, file_) == 4 && std::fflush(file_) == 0 &&
-                    std::fseek(file_, 0, SEEK_END) == 0;
-    if (!ok) Fail("cannot update the header");
-}
-
-void WavWriter::Fail(const char* what)
-{
-    std::cerr << "sound: " << path_ << ": " << what << ": " << std::strerror(errno)
-              << "; the rest of the sound is not written\n";
-    std::fclose(file_);
-    file_ = nullptr;
+    if ((!file_->WriteAt(4, riffSize) || !file_->WriteAt(40, dataSize)) && error_.empty()) {
+        error_ = file_->Error();
+    }
 }
 
 }  // namespace sound

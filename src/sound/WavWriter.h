@@ -1,19 +1,21 @@
 #pragma once
 // Streams 16-bit stereo PCM into a WAV file. The header's sizes are brought up to date
-// every so often and when the file is finished, so a file cut off by an early exit
-// still reads as a shorter sound.
+// every so often, when the file is finished and when a write fails, so a file cut off by
+// an early exit or a full disk still reads as a shorter sound.
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "io/OutputFile.h"
+
 namespace sound {
 
 class WavWriter {
 public:
-    // nullptr with a one-line reason in `error` when the file cannot be created.
+    // nullptr with a one-line message naming the file in `error` when the file cannot be
+    // created (a missing folder, a folder or device at the path, a full disk).
     static std::unique_ptr<WavWriter> Create(const std::string& path, int sampleRate,
                                              std::string& error);
     ~WavWriter();
@@ -25,17 +27,18 @@ public:
     void Append(std::span<const std::int16_t> interleaved);
     // Writes the final sizes and closes the file.
     void Finish();
+    // The first failure, one line naming the file; empty while all is well.
+    const std::string& Error() const { return error_; }
 
 private:
-    WavWriter(std::FILE* file, std::string path);
+    explicit WavWriter(std::unique_ptr<io::OutputFile> file);
     void WriteSizes();
-    void Fail(const char* what);
 
-    std::FILE* file_;
-    std::string path_;
+    std::unique_ptr<io::OutputFile> file_;
     std::uint32_t dataBytes_ = 0;
     int appendsSinceSizes_ = 0;
     std::vector<std::uint8_t> bytes_;
+    std::string error_;
 };
 
 }  // namespace sound

@@ -1,252 +1,171 @@
 #include "vcl/IniFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <optional>
-#include <string_view>
-#include <vector>
+#include <filesystem>
+#include <thread>
 
-#include "cdx/FileBytes.h"
+#include "io/FileReader.h"
+#include "io/ReplaceFile.h"
+#include "vcl/IniText.h"
 
 namespace {
 
-// Settings files are tiny; anything bigger is not ours to read or rewrite.
-constexpr uint64_t kMaxIniBytes = 1u << 20;
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// How long a save waits for another game's save to finish.
+constexpr auto kLockPatience = std::chrono::seconds(3);
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view text)
+std::string_view AsText(const std::vector<uint8_t>& bytes)
 {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
+// The settings file opened and locked against other games' saves. The lock is taken on
+// the file the path names at the moment it is held: a save that renamed a new file into
+// place in between is noticed and the lock taken again on the new one.
+class LockedSettings {
+public:
+    ~LockedSettings()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LockedSettings(const LockedSettings&) = delete;
+    LockedSettings& operator=(const LockedSettings&) = delete;
+    LockedSettings() = default;
+
+    // Empty string once locked, else the reason. With `create`, a missing file is made
+    // (empty) so there is something to lock.
+    std::string Open(const std::string& target, bool create)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + kLockPatience;
+        while (true) {
+            struct stat before {};
+            if (::stat(target.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+                return std::string("not a regular file (") + io::DescribeFileType(before.st_mode) +
+                       ")";
+            }
+            fd_ = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            if (fd_ < 0 && errno == ENOENT) {
+                if (!create) return "missing";
+                fd_ = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+                if (fd_ < 0 && errno == EEXIST) continue;
+                if (fd_ < 0) {
+                    const int error = errno;
+                    if (error == EACCES || error == EPERM || error == EROFS) {
+                        return "its folder " + io::FolderOf(target) +
+                               " does not let the file be made (" + std::strerror(error) + ")";
+                    }
+                    return std::strerror(error);
+                }
+                created_ = true;
+            }
+            if (fd_ < 0) return std::strerror(errno);
+            while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+                if (errno != EWOULDBLOCK && errno != EINTR) return std::strerror(errno);
+                if (std::chrono::steady_clock::now() > giveUp) {
+                    return "another program holds its lock";
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            struct stat held {};
+            struct stat now {};
+            if (::fstat(fd_, &held) != 0) return std::strerror(errno);
+            if (::stat(target.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
+                now.st_ino == held.st_ino) {
+                info_ = held;
+                return "";
+            }
+            // Replaced (or removed) while we waited: lock what is there now.
+            ::close(fd_);
+            fd_ = -1;
+            created_ = false;
         }
     }
-    return true;
-}
 
-struct Line {
-    std::string text;    // without its line end
-    std::string ending;  // "\n", "\r\n", or "" for a last line without one
+    int Fd() const { return fd_; }
+    const struct stat& Info() const { return info_; }
+    bool Created() const { return created_; }
+
+private:
+    int fd_ = -1;
+    bool created_ = false;
+    struct stat info_ {};
 };
-
-std::vector<Line> SplitLines(std::string_view content)
-{
-    std::vector<Line> lines;
-    while (!content.empty()) {
-        const size_t newline = content.find('\n');
-        if (newline == std::string_view::npos) {
-            lines.push_back({std::string(content), ""});
-            break;
-        }
-        const bool crlf = newline > 0 && content[newline - 1] == '\r';
-        lines.push_back(
-            {std::string(content.substr(0, crlf ? newline - 1 : newline)), crlf ? "\r\n" : "\n"});
-        content.remove_prefix(newline + 1);
-    }
-    return lines;
-}
-
-// The section's name when the line is a "[name]" header.
-std::optional<std::string_view> SectionName(std::string_view line)
-{
-    line = Trim(line);
-    if (line.empty() || line.front() != '[') return std::nullopt;
-    const size_t close = line.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    return Trim(line.substr(1, close - 1));
-}
-
-struct KeyValue {
-    std::string_view key;
-    std::string_view value;
-};
-
-std::optional<KeyValue> ParseKeyLine(std::string_view line)
-{
-    const std::string_view trimmed = Trim(line);
-    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') return std::nullopt;
-    const size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return std::nullopt;
-    return KeyValue{Trim(line.substr(0, equals)), line.substr(equals + 1)};
-}
-
-// Leading blanks, an optional sign, digits, trailing blanks; within the 32-bit range.
-std::optional<int> ParseInteger(std::string_view text)
-{
-    text = Trim(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    int64_t magnitude = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > int64_t{1} << 31) return std::nullopt;
-    }
-    const int64_t value = negative ? -magnitude : magnitude;
-    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
-    return static_cast<int>(value);
-}
-
-std::string_view WithoutBom(std::string_view content)
-{
-    if (content.starts_with(kUtf8Bom)) content.remove_prefix(kUtf8Bom.size());
-    return content;
-}
-
-// Where the key's line is, or where a new key goes in the section, or neither.
-struct Place {
-    std::optional<size_t> keyLine;
-    std::optional<size_t> lastLineOfSection;
-};
-
-Place FindKey(const std::vector<Line>& lines, const std::string& section, const std::string& key)
-{
-    Place place;
-    bool inSection = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (const auto name = SectionName(lines[i].text)) {
-            // The first section of that name is the one read and written.
-            if (place.lastLineOfSection) break;
-            inSection = EqualNoCase(*name, section);
-            if (inSection) place.lastLineOfSection = i;
-            continue;
-        }
-        if (!inSection) continue;
-        if (const auto entry = ParseKeyLine(lines[i].text); entry && EqualNoCase(entry->key, key)) {
-            place.keyLine = i;
-            return place;
-        }
-        if (!Trim(lines[i].text).empty()) place.lastLineOfSection = i;
-    }
-    return place;
-}
-
-std::string Errno(const std::string& path, int error)
-{
-    return "cannot write " + path + ": " + std::strerror(error);
-}
-
-// Writes `content` beside `path` and renames it over; the old file stays whole on failure.
-std::string ReplaceFile(const std::string& path, const std::string& content, mode_t mode)
-{
-    std::string temp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return Errno(path, errno);
-
-    auto failWith = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return Errno(path, error);
-    };
-    if (::fchmod(fd, mode) != 0) return failWith(errno);
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            return failWith(errno);
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    if (::fsync(fd) != 0) return failWith(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return Errno(path, error);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return Errno(path, error);
-    }
-    return "";
-}
-
-mode_t NewFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 
 }  // namespace
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int fallback) const
 {
-    std::string error;
-    const auto bytes = cdx::ReadFileBytes(path_, kMaxIniBytes, error);
+    io::ReadFailure failure;
+    const auto bytes = io::ReadWholeFile(path_, ini::kMaxBytes, failure);
     if (!bytes) return fallback;
-    const std::string_view content =
-        WithoutBom({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
-    const std::vector<Line> lines = SplitLines(content);
-    const Place place = FindKey(lines, section, key);
-    if (!place.keyLine) return fallback;
-    return ParseInteger(ParseKeyLine(lines[*place.keyLine].text)->value).value_or(fallback);
+    return ini::ReadInteger(AsText(*bytes), section, key).value_or(fallback);
+}
+
+template <class EditFn>
+std::string TIniFile::Update(const EditFn& edit) const
+{
+    auto fail = [&](const std::string& reason) { return "cannot write " + path_ + ": " + reason; };
+    const std::string target = io::FollowLinks(path_);
+    LockedSettings file;
+    if (const std::string error = file.Open(target, true); !error.empty()) return fail(error);
+
+    // A file we made only to lock it goes again if nothing could be saved in it.
+    auto failAndTidy = [&](const std::string& reason) {
+        if (file.Created()) ::unlink(target.c_str());
+        return fail(reason);
+    };
+    io::ReadFailure failure;
+    const auto bytes = io::ReadWholeDescriptor(file.Fd(), path_, ini::kMaxBytes, failure);
+    if (!bytes) return failAndTidy(failure.reason);
+    const ini::Edit change = edit(AsText(*bytes));
+    if (!change.error.empty()) return failAndTidy(change.error);
+    if (!change.changed && !file.Created()) return "";
+
+    const io::Ownership owner{file.Info().st_uid, file.Info().st_gid};
+    const std::string error = io::ReplaceFile(
+        target, {reinterpret_cast<const uint8_t*>(change.text.data()), change.text.size()},
+        file.Info().st_mode, &owner);
+    return error.empty() ? "" : failAndTidy(error);
 }
 
 std::string TIniFile::WriteInteger(const std::string& section, const std::string& key,
                                    int value) const
 {
-    std::string content;
-    mode_t mode = NewFileMode();
-    struct stat info {};
-    if (::stat(path_.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return "cannot write " + path_ + ": it is a directory";
-        if (!S_ISREG(info.st_mode)) return "cannot write " + path_ + ": not a regular file";
-        std::string error;
-        const auto bytes = cdx::ReadFileBytes(path_, kMaxIniBytes, error);
-        if (!bytes) return "cannot write " + path_ + ": " + error;
-        content.assign(bytes->begin(), bytes->end());
-        mode = info.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return Errno(path_, errno);
-    }
+    return Update(
+        [&](std::string_view text) { return ini::WithInteger(text, section, key, value); });
+}
 
-    const bool hasBom = content.starts_with(kUtf8Bom);
-    std::vector<Line> lines = SplitLines(WithoutBom(content));
-    std::string eol = "\n";
-    if (!lines.empty() && lines.front().ending == "\r\n") eol = "\r\n";
+std::string TIniFile::WriteLargerInteger(const std::string& section, const std::string& key,
+                                         int value) const
+{
+    return Update(
+        [&](std::string_view text) { return ini::WithLargerInteger(text, section, key, value); });
+}
 
-    const std::string entry = std::to_string(value);
-    const Place place = FindKey(lines, section, key);
-    if (place.keyLine) {
-        Line& line = lines[*place.keyLine];
-        line.text = std::string(ParseKeyLine(line.text)->key) + "=" + entry;
-    } else {
-        size_t insertAt = lines.size();
-        if (place.lastLineOfSection) {
-            insertAt = *place.lastLineOfSection + 1;
-        } else {
-            if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
-            lines.push_back({"[" + section + "]", eol});
-            insertAt = lines.size();
+void TIniFile::RemoveStaleTemporaries() const
+{
+    const std::string target = io::FollowLinks(path_);
+    // Under the lock, so that no save of another game running now loses its file.
+    LockedSettings file;
+    if (!file.Open(target, false).empty()) return;
+    const std::string name = std::filesystem::path(target).filename().string();
+    try {
+        for (const auto& entry : std::filesystem::directory_iterator(io::FolderOf(target))) {
+            const std::string candidate = entry.path().filename().string();
+            struct stat info {};
+            if (!io::IsTemporaryOf(name, candidate) || ::lstat(entry.path().c_str(), &info) != 0) {
+                continue;
+            }
+            // Only our own: regular files of this user.
+            if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) ::unlink(entry.path().c_str());
         }
-        if (insertAt > 0 && lines[insertAt - 1].ending.empty()) lines[insertAt - 1].ending = eol;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                     {key + "=" + entry, eol});
+    } catch (const std::filesystem::filesystem_error&) {
+        // A folder we cannot list has nothing of ours to tidy.
     }
-
-    std::string out = hasBom ? std::string(kUtf8Bom) : std::string();
-    for (const Line& line : lines) out += line.text + line.ending;
-    return ReplaceFile(path_, out, mode);
 }

@@ -1,24 +1,35 @@
 #pragma once
-// INI settings file: integer keys in named sections. Other sections and keys, and the
-// rest of the file's text, are kept as they stand.
+// The settings file on disk: integer keys in named sections (the text rules are in
+// IniText). Saves happen under an advisory lock on the file, through a temporary file
+// and a rename in the file's own folder, so the file is always whole; a link at the
+// path stays a link and its target is written.
 #include <string>
 
 class TIniFile {
 public:
     explicit TIniFile(std::string path) : path_(std::move(path)) {}
 
-    // The key's value; `fallback` for a missing file, section or key, a text that is
-    // not a whole number, or a number outside the signed 32-bit range. Leading spaces
-    // are skipped.
+    // The key's value; `fallback` for a missing or unreadable file, section or key, a
+    // text that is not a whole number, or a number outside the signed 32-bit range.
     int ReadInteger(const std::string& section, const std::string& key, int fallback) const;
 
-    // Writes the key (creating file, section and key as needed) through a temporary
-    // file beside it and a rename, so the old file stays whole if anything fails.
-    // Empty string on success, else a one-line message naming the file.
+    // Writes the key (creating file, section and key as needed). Empty string on
+    // success, else a one-line message naming the file.
     std::string WriteInteger(const std::string& section, const std::string& key, int value) const;
+
+    // Writes the key only when the file does not already hold a value at least as
+    // large (another game may have saved a better one). Same result as WriteInteger.
+    std::string WriteLargerInteger(const std::string& section, const std::string& key,
+                                   int value) const;
+
+    // Removes temporary files a save that was killed left beside the settings file.
+    void RemoveStaleTemporaries() const;
 
     const std::string& Path() const { return path_; }
 
 private:
+    template <class EditFn>
+    std::string Update(const EditFn& edit) const;
+
     std::string path_;
 };

@@ -7,7 +7,7 @@
 
 #include "art/ArtFixtures.h"
 #include "sound/EffectsCompressor.h"
-#include "sound/FileBytes.h"
+#include "io/FileReader.h"
 #include "sound/WavReader.h"
 
 namespace {
@@ -16,9 +16,10 @@ TEST(EffectsLevel, OneSoundAlonePassesTheVoicesCompressorUntouched)
 {
     for (const char* name : {"korvald_missile.wav", "korvald_boom.wav"}) {
         SCOPED_TRACE(name);
-        std::string error;
-        const auto bytes = sound::ReadFileBytes(art_test::GeneratedArt(name).string(),
-                                                sound::kMaxAudioFileBytes, error);
+        io::ReadFailure failure;
+        const auto bytes =
+            io::ReadWholeFile(art_test::GeneratedArt(name).string(), std::size_t{1} << 26, failure);
+        std::string error = failure.message;
         const auto pcm = bytes ? sound::ReadWav(*bytes, error) : std::nullopt;
         ASSERT_TRUE(pcm) << error;
         ASSERT_EQ(pcm->channels, 1);

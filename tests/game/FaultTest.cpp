@@ -4,7 +4,11 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +209,78 @@ TEST(Faults, EachAssetMissingTruncatedOrJunk)
     }
 }
 
+TEST(Faults, AFifoOrADeviceInPlaceOfAnAssetIsRefusedWithoutWaiting)
+{
+    for (const Asset& asset : kAssets) {
+        for (const bool fifo : {true, false}) {
+            SCOPED_TRACE(std::string(asset.file) + (fifo ? " FIFO" : " device"));
+            FaultDir dir;
+            dir.Remove(asset.file);
+            const fs::path at = dir / ("art/" + std::string(asset.file));
+            if (fifo) {
+                ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+            } else {
+                fs::create_symlink("/dev/zero", at);  // endless bytes for a reader that trusts it
+            }
+            const GameResult run = RunGame(dir, kShortGame, {"--seed", "5"});
+            ExpectNoCrash(run);
+            if (asset.kind == AssetKind::Sound) {
+                ExpectGamePlayed(run);
+            } else {
+                ExpectStartRefused(run, asset.file);
+                EXPECT_NE(run.output.find("not a regular file"), std::string::npos) << run.output;
+            }
+            EXPECT_EQ(fifo ? fs::is_fifo(at) : fs::is_symlink(at), true) << "left as it was";
+            EXPECT_EQ(dir.Read("Korvald.ini"), kOldSettings);
+        }
+    }
+}
+
+TEST(Faults, AnInputScriptThatIsNotAFileIsRefusedWithoutWaiting)
+{
+    FaultDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+    for (const char* script : {"fifo.txt", "/dev/zero", "art"}) {
+        SCOPED_TRACE(script);
+        const GameResult run = RunRaw(dir, {"--headless", "--input", script});
+        ExpectNoCrash(run);
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_EQ(CountLines(run.output, ""), 1) << run.output;
+        EXPECT_EQ(CountLines(run.output, std::string("korvald: ") + script + ": "), 1)
+            << run.output;
+    }
+}
+
+TEST(Faults, ASparseHugePictureIsRefusedAtOnce)
+{
+    // A header that declares 16384 x 16384 pixels, and a file whose size says it holds
+    // them while only its first block is on the disk.
+    std::string header(54, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 16384);
+    put32(22, 16384);
+    header[26] = 1;
+    header[28] = 24;
+    for (const bool sparse : {true, false}) {
+        SCOPED_TRACE(sparse ? "sparse" : "small");
+        FaultDir dir;
+        dir.Replace("korvald_explo.bmp", header);
+        if (sparse) fs::resize_file(dir / "art/korvald_explo.bmp", 54 + 16384ull * 16384 * 3);
+        const auto started = std::chrono::steady_clock::now();
+        const GameResult run = RunGame(dir, kShortGame);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        ExpectNoCrash(run);
+        ExpectStartRefused(run, "korvald_explo.bmp");
+        EXPECT_NE(run.output.find("too large"), std::string::npos) << run.output;
+    }
+}
+
 TEST(Faults, AMissingOrJunkSongOrSampleIsSilent)
 {
     const char* sounds[] = {"korvald_intro.s3m", "korvald_game.mod", "korvald_missile.wav",
@@ -275,7 +351,8 @@ TEST(Faults, ATenMegabyteMetricsFileIsARefusedReadError)
     const GameResult run = RunGame(dir, kShortGame);
     ExpectNoCrash(run);
     ExpectStartRefused(run, "smallfont.fntinfo");
-    EXPECT_NE(run.output.find("read error"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("too large (10485760 bytes, at most 1048576)"), std::string::npos)
+        << run.output;
     EXPECT_EQ(dir.Read("Korvald.ini"), kOldSettings);
 }
 
@@ -288,6 +365,7 @@ struct SettingsFault {
     void (*prepare)(const FaultDir& dir);
     bool asOrdinaryUser;  // root reads and writes past permissions
     long long highScoreRead;
+    int messages = 1;  // lines naming the file: none when the file's 900 needs no save
 };
 
 // Lets an ordinary user write the trace into the folder.
@@ -321,9 +399,21 @@ const SettingsFault kSettingsFaults[] = {
                          fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                          fs::perm_options::remove);
      },
-     true, 900},
+     true, 900, 0},
     {"over a mebibyte", [](const FaultDir& dir) { dir.Write("Korvald.ini", kHugeSettings); }, false,
      0},
+    {"a FIFO",
+     [](const FaultDir& dir) {
+         fs::remove(dir / "Korvald.ini");
+         ::mkfifo((dir / "Korvald.ini").c_str(), 0600);
+     },
+     false, 0},
+    {"a link to a device",
+     [](const FaultDir& dir) {
+         fs::remove(dir / "Korvald.ini");
+         fs::create_symlink("/dev/null", dir / "Korvald.ini");
+     },
+     false, 0},
 };
 
 std::vector<std::string> AsOrdinaryUser()
@@ -341,7 +431,8 @@ TEST(Faults, SettingsFileTheGameCannotUseKeepsTheOldHighScore)
         SCOPED_TRACE(fault.name);
         FaultDir dir;
         fault.prepare(dir);
-        const bool isFile = fs::is_regular_file(dir / "Korvald.ini");
+        const bool isFile = fs::is_regular_file(fs::symlink_status(dir / "Korvald.ini"));
+        const fs::file_type typeBefore = fs::symlink_status(dir / "Korvald.ini").type();
         const std::string before = isFile ? ReadFile(dir / "Korvald.ini") : "";
         dir.Write("script.txt", kShortGame);
 
@@ -350,7 +441,7 @@ TEST(Faults, SettingsFileTheGameCannotUseKeepsTheOldHighScore)
             fault.asOrdinaryUser ? AsOrdinaryUser() : std::vector<std::string>{});
         ExpectNoCrash(run);
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_EQ(CountLines(run.output, "Korvald.ini"), 1) << run.output;
+        EXPECT_EQ(CountLines(run.output, "Korvald.ini"), fault.messages) << run.output;
 
         const std::string trace = dir.Read("trace.jsonl");
         ASSERT_FALSE(trace.empty()) << run.output;
@@ -362,7 +453,7 @@ TEST(Faults, SettingsFileTheGameCannotUseKeepsTheOldHighScore)
             fs::permissions(dir / "Korvald.ini", fs::perms::owner_read, fs::perm_options::add);
             EXPECT_TRUE(ReadFile(dir / "Korvald.ini") == before) << "the old file is kept whole";
         } else {
-            EXPECT_TRUE(fs::is_directory(dir / "Korvald.ini"));
+            EXPECT_EQ(fs::symlink_status(dir / "Korvald.ini").type(), typeBefore);
         }
     }
 }
@@ -409,7 +500,9 @@ TEST(Faults, AFullDiskKeepsTheOldHighScoreWhole)
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
 
     fs::create_directory_symlink(kArt, dir / "disk" / "art");
-    dir.Write("disk/Korvald.ini", kOldSettings);
+    // The shown score of 0 is a new best over this: the close must save.
+    const std::string old = "[Settings]\nHi=-5\n";
+    dir.Write("disk/Korvald.ini", old);
     dir.Write("script.txt", kShortGame);
     disk.Fill();
 
@@ -418,8 +511,8 @@ TEST(Faults, AFullDiskKeepsTheOldHighScoreWhole)
                {"env", "-C", "disk"});
     ExpectNoCrash(run);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("Korvald.ini"), std::string::npos) << run.output;
-    EXPECT_EQ(dir.Read("disk/Korvald.ini"), kOldSettings);
+    EXPECT_EQ(CountLines(run.output, "Korvald.ini"), 1) << run.output;
+    EXPECT_EQ(dir.Read("disk/Korvald.ini"), old);
     EXPECT_EQ(CountLines(dir.Read("trace.jsonl"), "\"frame\""), 121);
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir / "disk")) {
@@ -428,6 +521,141 @@ TEST(Faults, AFullDiskKeepsTheOldHighScoreWhole)
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"Korvald.ini", "art", "filler"}))
         << "no half-written file left behind";
+}
+
+namespace {
+
+enum class Output { Trace, Record, Shot, Audio };
+
+struct OutputCase {
+    const char* name;
+    Output output;
+};
+
+constexpr OutputCase kOutputs[] = {{"--trace", Output::Trace},
+                                   {"--record", Output::Record},
+                                   {"--shot", Output::Shot},
+                                   {"--audio-out", Output::Audio}};
+
+// A 60-frame game writing one output to `path`.
+GameResult RunWithOutput(const FaultDir& dir, Output output, const std::string& path,
+                         const std::vector<std::string>& prefix = {})
+{
+    dir.Write("script.txt", "seed 3\n" + Tap(5) + Tap(20) + Tap(30));
+    std::vector<std::string> args = {"--headless", "--input", "script.txt", "--frames", "60"};
+    switch (output) {
+        case Output::Trace: args.insert(args.end(), {"--trace", path}); break;
+        case Output::Record: args.insert(args.end(), {"--record", path}); break;
+        case Output::Shot: args.insert(args.end(), {"--shot", "40:" + path}); break;
+        case Output::Audio: args.insert(args.end(), {"--audio-out", path}); break;
+    }
+    return RunRaw(dir, args, prefix);
+}
+
+// Exit 1 and one line of the game, naming the file.
+void ExpectOutputFailed(const GameResult& run, const std::string& path)
+{
+    ExpectNoCrash(run);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(CountLines(run.output, "korvald: "), 1) << run.output;
+    EXPECT_EQ(CountLines(run.output, path), 1) << run.output;
+}
+
+// The header's sizes match the samples the file holds.
+void ExpectWholeWav(const std::string& bytes)
+{
+    ASSERT_GE(bytes.size(), 44u);
+    auto le32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+        return v;
+    };
+    EXPECT_EQ(le32(4), bytes.size() - 8);
+    EXPECT_EQ(le32(40), bytes.size() - 44);
+    std::string error;
+    EXPECT_TRUE(sound::ReadWav({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                               error))
+        << error;
+}
+
+}  // namespace
+
+TEST(Faults, EachOutputThatCannotBeWrittenFailsTheRunWithOneLine)
+{
+    for (const OutputCase& output : kOutputs) {
+        SCOPED_TRACE(output.name);
+        for (const char* path : {"/dev/full", "no/such/folder/out", "art"}) {
+            SCOPED_TRACE(path);
+            FaultDir dir;
+            const GameResult run = RunWithOutput(dir, output.output, path);
+            ExpectOutputFailed(run, path);
+        }
+    }
+}
+
+TEST(Faults, ADeviceNodeAtAnOutputPathIsNeverDeletedOrTruncated)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+    for (const OutputCase& output : kOutputs) {
+        SCOPED_TRACE(output.name);
+        FaultDir dir;
+        // The same device as /dev/full: every write fails.
+        if (::mknod((dir / "node").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+            GTEST_SKIP() << "cannot make a device node here";
+        }
+        const GameResult run = RunWithOutput(dir, output.output, "node");
+        ExpectOutputFailed(run, "node");
+        EXPECT_TRUE(fs::is_character_file(dir / "node")) << "the node is still there";
+    }
+}
+
+TEST(Faults, AScreenshotOfAFrameTheRunNeverReachesFailsTheRun)
+{
+    FaultDir dir;
+    dir.Write("script.txt", "seed 3\n");
+    const GameResult run = RunRaw(
+        dir, {"--headless", "--input", "script.txt", "--frames", "30", "--shot", "31:late.png",
+              "--shot", "30:last.png"});
+    ExpectOutputFailed(run, "late.png");
+    EXPECT_TRUE(fs::exists(dir / "last.png"));
+    EXPECT_FALSE(fs::exists(dir / "late.png"));
+}
+
+TEST(Faults, OutputsOnAFullDiskFailTheRunAndStayWhole)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+    for (const OutputCase& output : kOutputs) {
+        SCOPED_TRACE(output.name);
+        FaultDir dir;
+        const SmallDisk disk(dir / "disk");
+        if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+        // Sixty frames of trace or sound do not fit in the 24 KiB left to them, and the
+        // rest get no room at all.
+        disk.Fill();
+        if (output.output == Output::Trace || output.output == Output::Audio) {
+            const fs::path filler = dir / "disk/filler";
+            fs::resize_file(filler, fs::file_size(filler) - 24 * 1024);
+        }
+        const GameResult run = RunWithOutput(dir, output.output, "disk/out");
+        ExpectOutputFailed(run, "disk/out");
+        const std::string kept = fs::exists(dir / "disk/out") ? dir.Read("disk/out") : "";
+        if (output.output == Output::Trace) {
+            ASSERT_FALSE(kept.empty());
+            EXPECT_EQ(kept.back(), '\n') << "whole lines only";
+            EXPECT_GT(CountLines(kept, "\"frame\""), 10);
+        } else if (output.output == Output::Audio) {
+            ExpectWholeWav(kept);
+            EXPECT_GT(kept.size(), 10000u) << "the sound up to the full disk is kept";
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir / "disk")) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                                [](const std::string& name) { return name.find("tmp") != name.npos; }),
+                  0)
+            << "no temporary file left";
+    }
 }
 
 TEST(Faults, NoAudioDeviceRunsSilent)

@@ -130,18 +130,25 @@ TEST(Replay, RecordingFailuresAreSaidOnOneLine)
     GameDir dir;
     const GameResult refused =
         RunGame(dir, Tap(2), {"--frames", "5", "--record", "no/such/folder/r.txt"});
-    EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_EQ(refused.output, "korvald: no/such/folder/r.txt: cannot be written\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.output,
+              "korvald: cannot write no/such/folder/r.txt: No such file or directory\n");
     EXPECT_TRUE(refused.frames.empty());
 
     // A file that stops growing (here: a size limit of a few hundred bytes) is said once
-    // when it happens, and the game plays on to its end.
+    // when it happens, the game plays on to its end, and the run fails. The file ends
+    // with a whole line.
     const std::string limited = "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"";
     dir.Write("taps.txt", Tap(2) + Taps(6, 900, 9));
     const GameResult full = RunRaw(dir,
                                    {"--headless", "--seed", "3", "--frames", "900", "--input",
                                     "taps.txt", "--record", "recording.txt"},
                                    {"sh", "-c", limited});
-    EXPECT_EQ(full.exitCode, 0);
-    EXPECT_EQ(full.output, "korvald: recording.txt: write failed (the recording stops here)\n");
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.output,
+              "korvald: cannot write recording.txt: File too large (the recording stops here)\n");
+    const std::string kept = dir.Read("recording.txt");
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back(), '\n');
+    EXPECT_FALSE(Events(kept).empty());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/GameRun.h"
@@ -47,7 +48,8 @@ TEST(Settings, EscapeOnTheTitleWritesTheHighScoreAndKeepsOtherSections)
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // One more frame runs after the close, as the loop only stops at its next check.
     EXPECT_EQ(run.frames.size(), 7u);
-    EXPECT_EQ(dir.Read("Korvald.ini"), "; my notes\n[Video]\nGamma=2\n\n[Settings]\nHi=250\nOther=x\n");
+    // The file already holds this high score: it is left exactly as it is.
+    EXPECT_EQ(dir.Read("Korvald.ini"), "; my notes\n[Video]\nGamma=2\n\n[Settings]\nHi= 250\nOther=x\n");
 }
 
 TEST(Settings, FirstCloseCreatesTheFile)
@@ -82,10 +84,11 @@ TEST(Settings, AnUnwritableFileStillClosesWithAMessage)
     EXPECT_TRUE(std::filesystem::is_directory(dir / "Korvald.ini"));
 }
 
-TEST(Settings, AReadOnlyFolderStillClosesAndKeepsTheOldFile)
+TEST(Settings, AReadOnlyFolderStillClosesKeepsTheOldFileAndNamesTheFolder)
 {
     GameDir dir;
-    dir.Write("Korvald.ini", "[Settings]\nHi=900\n");
+    // The shown score of 0 is a new best over this: the close must save.
+    dir.Write("Korvald.ini", "[Settings]\nHi=-5\n");
     dir.Write("script.txt", kQuitFromTitle);
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_write |
                                                  std::filesystem::perms::group_write |
@@ -102,6 +105,9 @@ TEST(Settings, AReadOnlyFolderStillClosesAndKeepsTheOldFile)
     }
     const GameResult run = RunRaw(dir, {"--headless", "--input", "script.txt"}, asUser);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("Korvald.ini"), std::string::npos) << run.output;
-    EXPECT_EQ(dir.Read("Korvald.ini"), "[Settings]\nHi=900\n");
+    EXPECT_NE(run.output.find("cannot write ./Korvald.ini: its folder . does not let"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << "said once";
+    EXPECT_EQ(dir.Read("Korvald.ini"), "[Settings]\nHi=-5\n");
 }

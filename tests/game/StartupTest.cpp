@@ -1,6 +1,7 @@
 // Start-up failures and bad command lines: one clear line each, the right exit code.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "support/GameRun.h"
@@ -18,17 +19,37 @@ int CountLines(const std::string& text, const std::string& needle)
 
 }  // namespace
 
-TEST(Startup, WithoutArtEveryPictureAndFontIsReportedAndTheGameNeverStarts)
+TEST(Startup, WithoutArtOneLineNamesTheFolderAndTheGameNeverStarts)
 {
     GameDir dir(false);
     const GameResult run = RunGame(dir, "", {"--frames", "5"});
-    EXPECT_NE(run.exitCode, 0);
-    for (const char* file : {"korvald.bmp", "korvald_gun.bmp", "korvald_enemy.bmp",
-                             "korvald_explo.bmp", "korvald_energy.bmp", "korvald_rightside.bmp",
-                             "QXBanner.bmp", "smallfont.bmp", "korvald_Font2.bmp"}) {
-        EXPECT_EQ(CountLines(run.output, std::string("/") + file), 1) << file << "\n" << run.output;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(CountLines(run.output, ""), 1) << run.output;
+    EXPECT_NE(run.output.find("./art"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("build"), std::string::npos) << "how to get it\n" << run.output;
+    EXPECT_TRUE(run.frames.empty()) << "no frame runs";
+}
+
+TEST(Startup, EveryFileThatFailsIsListedWithTheReadersReason)
+{
+    GameDir dir(false);
+    std::filesystem::create_directory(dir / "art");
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KORVALD_BUILD_DIR) + "/art")) {
+        std::filesystem::create_symlink(entry.path(), dir / "art" / entry.path().filename());
     }
-    EXPECT_EQ(CountLines(run.output, "korvald: "), 9) << run.output;
+    std::filesystem::remove(dir / "art/korvald_gun.bmp");
+    dir.Write("art/korvald_gun.bmp", "a text, not a picture at all");
+    std::filesystem::remove(dir / "art/QXBanner.bmp");
+    std::filesystem::create_directory(dir / "art/QXBanner.bmp");
+    std::filesystem::remove(dir / "art/smallfont.fntinfo");
+
+    const GameResult run = RunGame(dir, "", {"--frames", "5"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(CountLines(run.output, "korvald: "), 3) << run.output;
+    EXPECT_EQ(CountLines(run.output, "korvald_gun.bmp: not a bitmap (no 'BM' signature)"), 1) << run.output;
+    EXPECT_EQ(CountLines(run.output, "QXBanner.bmp: not a regular file (a directory)"), 1)
+        << run.output;
+    EXPECT_EQ(CountLines(run.output, "smallfont.fntinfo: no such file"), 1) << run.output;
     EXPECT_TRUE(run.frames.empty()) << "no frame runs";
 }
 
@@ -78,10 +99,15 @@ TEST(Startup, BadCommandLinesAreRefusedWithOneLine)
 
 TEST(Startup, MalformedScriptsNameTheFileAndLine)
 {
+    // A line of a hundred thousand words is refused as it is split, not after.
+    std::string manyWords = "3 space down";
+    for (int i = 0; i < 100000; ++i) manyWords += " up";
+    manyWords += "\n";
     const struct {
-        const char* script;
+        std::string script;
         const char* where;
     } cases[] = {
+        {"1 space down\n" + manyWords, "script.txt:2: expected 'FRAME KEY down|up'"},
         {"10 space down\n5 space up\n", "script.txt:2:"},
         {"# fine\n\n3 jump down\n", "script.txt:3:"},
         {"1 space sideways\n", "script.txt:1:"},

@@ -11,7 +11,7 @@
 
 #include "CueReplay.h"
 #include "Levels.h"
-#include "sound/FileBytes.h"
+#include "io/FileReader.h"
 #include "sound/WavReader.h"
 #include "support/GameRun.h"
 
@@ -49,9 +49,9 @@ std::optional<RenderedGame> Render(const std::vector<std::string>& args)
     all.insert(all.end(), args.begin(), args.end());
     const GameResult run = RunRaw(dir, all);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    std::string error;
-    const auto bytes =
-        sound::ReadFileBytes((dir / "game.wav").string(), std::size_t{1} << 30, error);
+    io::ReadFailure failure;
+    const auto bytes = io::ReadWholeFile((dir / "game.wav").string(), std::size_t{1} << 30, failure);
+    std::string error = failure.message;
     const auto pcm = bytes ? sound::ReadWav(*bytes, error) : std::nullopt;
     const auto cues = mixmeter::ReadTraceCues(dir.Read("trace.jsonl"), error);
     if (!pcm || !cues) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 #include <utility>
@@ -123,6 +124,47 @@ TEST_F(FontTest, LookupTakesTheFirstMatchAndFallsBackToCellZero)
     EXPECT_EQ(font.FindGlyph('A').Advance, 6);
     EXPECT_EQ(font.FindGlyph('Z').Frame, 0);
     EXPECT_EQ(font.FindGlyph('Z').Advance, kCellWidth);
+}
+
+TEST_F(FontTest, LookupStaysQuickAndRightInTheLargestFontAndFollowsChanges)
+{
+    // A metrics file at the size limit: the same filler record over and over, then 'A'.
+    std::vector<std::pair<uint8_t, int32_t>> records((1024 * 1024) / 5 - 1, {'~', 3});
+    records.push_back({'A', 6});
+    ASSERT_EQ(LoadWith(Records(records)), kFontLoaded);
+    const int last = static_cast<int>(records.size()) - 1;
+    EXPECT_EQ(font.FindGlyph('A').Frame, last);
+    EXPECT_EQ(font.FindGlyph('~').Frame, 0);
+
+    // A scan of two hundred thousand records per character would take seconds here.
+    const std::string text(100, 'Z');
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(font.TextWidth(text), 100 * kCellWidth);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+
+    // The list is the font's own: what is changed in it is what is looked up.
+    font.Glyphs.erase(font.Glyphs.begin());
+    EXPECT_EQ(font.FindGlyph('A').Frame, last - 1);
+    font.Glyphs.push_back(std::make_unique<GlyphInfo>(GlyphInfo{'Z', 4}));
+    EXPECT_EQ(font.FindGlyph('Z').Frame, last);
+    EXPECT_EQ(font.FindGlyph('Z').Advance, 4);
+}
+
+TEST_F(FontTest, AMetricsPathThatIsNotARegularFileThrowsNamingIt)
+{
+    const auto fifo = dir / "fifo.fntinfo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo.string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        CDXBitmapFont fresh;
+        try {
+            fresh.ReadMetrics(path, nullptr);
+            FAIL() << "no exception";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos);
+        }
+    }
 }
 
 // With no records every character is cell 0, a whole cell wide, spacing after each.

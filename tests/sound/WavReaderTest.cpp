@@ -3,7 +3,6 @@
 #include <random>
 
 #include "sound/AudioFixtures.h"
-#include "sound/FileBytes.h"
 #include "sound/WavReader.h"
 
 using namespace sound_test;
@@ -187,33 +186,6 @@ TEST(WavReader, SurvivesTruncationAndCorruption)
         } else {
             EXPECT_FALSE(error.empty());
         }
-    }
-}
-
-TEST(ReadFileBytes, RefusesWhatItCannotReadWhole)
-{
-    ScratchDir dir;
-    const std::string small = dir.Write("small.bin", Bytes(100, 1));
-    const std::string big = dir.Write("big.bin", Bytes(100'001, 2));
-    std::filesystem::create_directories(dir.Path("folder"));
-
-    std::string error;
-    EXPECT_EQ(sound::ReadFileBytes(small, 100'000, error), Bytes(100, 1));
-    EXPECT_EQ(sound::ReadFileBytes(dir.Path("big.bin"), 100'001, error)->size(), 100'001u);
-
-    const struct {
-        std::string path;
-        const char* reason;
-    } failures[] = {
-        {big, "larger than 100000 bytes"},
-        {dir.Path("missing.wav"), "cannot open"},
-        {dir.Path("folder"), "cannot read"},
-    };
-    for (const auto& f : failures) {
-        SCOPED_TRACE(f.path);
-        error.clear();
-        EXPECT_FALSE(sound::ReadFileBytes(f.path, 100'000, error));
-        EXPECT_NE(error.find(f.reason), std::string::npos) << error;
     }
 }
 

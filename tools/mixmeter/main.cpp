@@ -14,7 +14,7 @@
 
 #include "CueReplay.h"
 #include "Levels.h"
-#include "sound/FileBytes.h"
+#include "io/FileReader.h"
 #include "sound/WavReader.h"
 #include "sound/WavWriter.h"
 
@@ -72,9 +72,10 @@ bool WriteWav(const std::string& path, const mixmeter::Render& render, std::stri
 
 int MeasureTrace(const std::string& tracePath, const fs::path& artDir, const std::string& prefix)
 {
+    io::ReadFailure failure;
+    const auto bytes = io::ReadWholeFile(tracePath, kMaxFileBytes, failure);
+    if (!bytes) return Fail(failure.message);
     std::string error;
-    const auto bytes = sound::ReadFileBytes(tracePath, kMaxFileBytes, error);
-    if (!bytes) return Fail(tracePath + ": " + error);
     const auto cues = mixmeter::ReadTraceCues(std::string(bytes->begin(), bytes->end()), error);
     if (!cues) return Fail(tracePath + ": " + error);
 
@@ -114,9 +115,10 @@ int MeasureTrace(const std::string& tracePath, const fs::path& artDir, const std
 int MeasureWavs(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths) {
+        io::ReadFailure failure;
+        const auto bytes = io::ReadWholeFile(path, kMaxFileBytes, failure);
+        if (!bytes) return Fail(failure.message);
         std::string error;
-        const auto bytes = sound::ReadFileBytes(path, kMaxFileBytes, error);
-        if (!bytes) return Fail(path + ": " + error);
         const auto pcm = sound::ReadWav(*bytes, error);
         if (!pcm) return Fail(path + ": " + error);
         if (pcm->channels != 2) return Fail(path + ": only stereo files are measured");

@@ -1,0 +1,56 @@
+#pragma once
+// A file the run writes as it goes (trace, recording, rendered sound). It is opened
+// without blocking and checked on the descriptor: a new or regular file is written from
+// the start; a FIFO or character device (a pipe reader, /dev/null) is written to as it
+// is; anything else is refused. A failed write is kept as one message naming the file,
+// and a regular file is cut back to the last whole piece written, so it never ends in
+// half a line.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace io {
+
+class OutputFile {
+public:
+    // nullptr with a one-line message naming the file in `error`. `seekable` asks for a
+    // regular file (one whose start can be rewritten).
+    static std::unique_ptr<OutputFile> Create(const std::string& path, bool seekable,
+                                              std::string& error);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Appends the bytes whole, or on failure none of them (as far as the file allows).
+    // False once any write has failed; later appends do nothing.
+    bool Append(std::span<const std::uint8_t> bytes);
+    bool Append(std::string_view text)
+    {
+        return Append({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    }
+    // Rewrites bytes at `offset` of a regular file (a header) without moving the end;
+    // also after a failed Append.
+    bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Makes what was written reach the disk and closes; false if that failed.
+    bool Close();
+
+    bool Failed() const { return !error_.empty(); }
+    // "cannot write PATH: REASON" after a failure, else empty.
+    const std::string& Error() const { return error_; }
+    const std::string& Path() const { return path_; }
+    std::uint64_t Size() const { return size_; }
+
+private:
+    OutputFile(int fd, std::string path, bool regular);
+    bool Fail(int error);
+
+    int fd_;
+    std::string path_;
+    bool regular_;
+    std::uint64_t size_ = 0;
+    std::string error_;
+};
+
+}  // namespace io

@@ -1,0 +1,112 @@
+// SIGTERM, SIGINT and SIGHUP end the game as its close does: the high score is saved,
+// the outputs are whole and the exit code is 0, headless and in a window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "support/GameRun.h"
+
+namespace {
+
+bool Installed(const char* program)
+{
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Starts the game from its arguments, waits until the trace shows a high score above 0
+// (a new best, the file holding none), sends the signal and reports the exit code. Run
+// by bash with job control, so the game in the background does not start with SIGINT
+// ignored.
+std::string Driver(const char* signal)
+{
+    return std::string(R"sh(
+set -m
+"$@" &
+game=$!
+tries=0
+until grep -q '"HighScore":[1-9]' trace.jsonl 2>/dev/null; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 1200 ]; then echo "NO NEW BEST"; kill -KILL "$game"; exit 0; fi
+    sleep 0.05
+done
+kill -)sh") +
+           signal + R"sh( "$game"
+tries=0
+while kill -0 "$game" 2>/dev/null && [ "$tries" -lt 300 ]; do tries=$((tries + 1)); sleep 0.1; done
+kill -KILL "$game" 2>/dev/null
+wait "$game"
+echo "EXIT $?"
+)sh";
+}
+
+// The last frame's high score, from a trace that must end with a whole line.
+long long LastHighScore(const std::string& trace)
+{
+    EXPECT_FALSE(trace.empty());
+    if (trace.empty()) return -1;
+    EXPECT_EQ(trace.back(), '\n') << "the trace ends with a whole line";
+    const size_t start = trace.rfind('\n', trace.size() - 2);
+    return Json::Parse(trace.substr(start + 1))["HighScore"].Int();
+}
+
+void ExpectSavedAsTheCloseWould(const GameDir& dir, const GameResult& run)
+{
+    ASSERT_NE(run.output.find("EXIT 0\n"), std::string::npos) << run.output;
+    const long long best = LastHighScore(dir.Read("trace.jsonl"));
+    EXPECT_GT(best, 0);
+    EXPECT_EQ(dir.Read("Korvald.ini"), "[Settings]\nHi=" + std::to_string(best) + "\n");
+}
+
+}  // namespace
+
+TEST(StopSignal, EachStopSignalSavesTheNewBestHeadless)
+{
+    for (const char* signal : {"TERM", "INT", "HUP"}) {
+        SCOPED_TRACE(signal);
+        GameDir dir;
+        dir.Write("driver.sh", Driver(signal));
+        const GameResult run =
+            RunRaw(dir, {"--headless", "--autoplay", "--seed", "3", "--trace", "trace.jsonl"},
+                   {"bash", "driver.sh"});
+        ExpectSavedAsTheCloseWould(dir, run);
+    }
+}
+
+TEST(StopSignal, HangUpInAWindowAfterANewBestKeepsIt)
+{
+    if (!Installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    GameDir dir;
+    dir.Write("driver.sh", Driver("HUP"));
+    const std::string firstDisplay = std::to_string(100 + (::getpid() + 7) % 20000);
+    const GameResult run = RunRaw(
+        dir, {"--window", "--autoplay", "--mute", "--seed", "3", "--trace", "trace.jsonl"},
+        {"xvfb-run", "-a", "-n", firstDisplay, "-s", "-screen 0 1024x768x24", "bash", "driver.sh"});
+    ExpectSavedAsTheCloseWould(dir, run);
+}
+
+TEST(StopSignal, AGameThatStartedEarlierAndStopsLaterKeepsTheOtherGamesBest)
+{
+    // Game B waits on the title; game A plays to its first game over and saves its best;
+    // then B is stopped and saves its own, older, high score of 0.
+    GameDir dir;
+    dir.Write("driver.sh", R"sh(
+set -m
+"$1" --headless &
+older=$!
+sleep 1
+"$1" --headless --autoplay --seed 3 --frames 9000
+kill -TERM "$older"
+wait "$older"
+echo "OLDER EXIT $?"
+)sh");
+    const GameResult run = RunRaw(dir, {}, {"bash", "driver.sh"});
+    ASSERT_NE(run.output.find("OLDER EXIT 0\n"), std::string::npos) << run.output;
+    const size_t at = run.output.find("HighScore ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const long long best = std::stoll(run.output.substr(at + 10));
+    EXPECT_GT(best, 0);
+    EXPECT_EQ(dir.Read("Korvald.ini"), "[Settings]\nHi=" + std::to_string(best) + "\n");
+}
