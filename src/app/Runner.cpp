@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "game/FrameObserver.h"
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
@@ -16,8 +15,9 @@
 #include "app/ScriptKeys.h"
 #include "app/Trace.h"
 #include "cdx/Platform.h"
-#include "sound/SoundSystem.h"
+#include "game/FrameObserver.h"
 #include "game/uMainform.h"
+#include "sound/SoundSystem.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ constexpr int kBadUsage = 2;
 // frame limit.
 class RunWatcher : public FrameObserver {
 public:
-    RunWatcher(const Options& options, std::shared_ptr<ScriptKeys> script,
+    RunWatcher(const Options& options, const RunHooks& hooks, std::shared_ptr<ScriptKeys> script,
                std::shared_ptr<Autopilot> pilot)
-        : options_(options), script_(std::move(script)), pilot_(std::move(pilot))
+        : options_(options), hooks_(hooks), script_(std::move(script)), pilot_(std::move(pilot))
     {
     }
 
@@ -70,6 +70,10 @@ public:
             if (!error.empty()) std::fprintf(stderr, "korvald: %s\n", error.c_str());
         }
         if (!options_.audioOut.empty()) sound::RenderFrame();
+        if (form.GameState == gsGameOverInit && lastState_ != gsGameOverInit && hooks_.gameOver) {
+            hooks_.gameOver();
+        }
+        lastState_ = form.GameState;
         if (options_.frames && frame_ >= *options_.frames) Application->StopNow();
     }
 
@@ -114,11 +118,13 @@ private:
     }
 
     const Options& options_;
+    const RunHooks& hooks_;
     std::shared_ptr<ScriptKeys> script_;
     std::shared_ptr<Autopilot> pilot_;
     std::unique_ptr<Recorder> recorder_;
     std::ofstream trace_;
     int64_t frame_ = 0;
+    int32_t lastState_ = gsTitleInit;
 };
 
 sound::Output ChooseSoundOutput(const Options& options)
@@ -128,7 +134,7 @@ sound::Output ChooseSoundOutput(const Options& options)
     return sound::Output::Device;
 }
 
-int Run(const Options& options)
+int Run(const Options& options, const RunHooks& hooks)
 {
     std::shared_ptr<ScriptKeys> script;
     std::optional<uint32_t> scriptSeed;
@@ -141,16 +147,16 @@ int Run(const Options& options)
         scriptSeed = parsed.script.seed;
         script = std::make_shared<ScriptKeys>(std::move(parsed.script.events));
     }
-    const uint32_t seed = options.seed     ? *options.seed
-                          : scriptSeed     ? *scriptSeed
-                                           : static_cast<uint32_t>(std::time(nullptr));
+    const uint32_t seed = options.seed ? *options.seed
+                          : scriptSeed ? *scriptSeed
+                                       : static_cast<uint32_t>(std::time(nullptr));
 
     // In a window the person watching keeps ESCAPE; the pilot has only SPACE.
     std::shared_ptr<Autopilot> pilot;
     if (options.autoplay) {
         pilot = std::make_shared<Autopilot>(options.headless ? nullptr : &cdx::LiveKeys());
     }
-    RunWatcher watcher(options, script, pilot);
+    RunWatcher watcher(options, hooks, script, pilot);
     if (!watcher.Open(seed)) return kBadUsage;
 
     cdx::PlatformConfig& config = cdx::Config();
@@ -186,7 +192,7 @@ int Run(const Options& options)
 
 }  // namespace
 
-int KorvaldMain(int argc, char** argv)
+int KorvaldMain(int argc, char** argv, const RunHooks& hooks)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedOptions parsed = ParseOptions(args);
@@ -203,7 +209,7 @@ int KorvaldMain(int argc, char** argv)
         return 0;
     }
     try {
-        return Run(parsed.options);
+        return Run(parsed.options, hooks);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "korvald: unexpected error: %s\n", error.what());
         return 1;

@@ -1,7 +1,5 @@
 #include "cdx/ReportError.h"
 
-#include <SDL.h>
-
 #include <cstdarg>
 #include <cstdio>
 
@@ -28,10 +26,7 @@ void ReportError(CDXScreen* screen, const char* format, ...)
     if (!cdx::Headless()) {
         if (screen != nullptr) screen->RestoreDesktop();
         // Never in headless runs: the box would wait for a click.
-        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text,
-                                     screen != nullptr ? cdx::ActiveWindow() : nullptr);
-        }
+        cdx::ShowErrorBox(text, screen != nullptr);
     }
     if (Application != nullptr) Application->PostQuit(1);
 }

@@ -83,7 +83,7 @@ void Mix(int16_t* out, int frames)
     if (state.mixer) {
         state.mixer->Mix(samples);
     } else {
-        std::ranges::fill(samples, 0);
+        std::fill(samples.begin(), samples.end(), std::int16_t{0});
     }
 }
 
