@@ -23,7 +23,10 @@
     keyEvents: [],
     pictures: {},
     started: false,
-    marks: { loaded: null, ready: null, gesture: null, firstPicture: null },
+    // Milliseconds since the page was opened: the game loaded, ready for the gesture,
+    // the gesture, the first picture shown, the run started and ended.
+    marks: { loaded: null, ready: null, gesture: null, firstPicture: null, run: null,
+             finished: null },
     audio: null,
     mixedFrames: 0,
     loudFrames: 0,
@@ -47,7 +50,7 @@
     (params.get('shots') || '').split(',').filter(Boolean).forEach(function (frame) {
       args.push('--shot', frame + ':shot-' + frame + '.png');
     });
-    if (!headless) args.push('--record', RECORDING_FILE);
+    args.push('--record', RECORDING_FILE);
     return args;
   }
 
@@ -64,7 +67,6 @@
 
   // Copies the settings file into local storage whenever the game has rewritten it.
   function keepSettings() {
-    if (headless) return;
     var store = storage();
     if (!store) return;
     var text;
@@ -74,7 +76,7 @@
   }
 
   function saveNow() {
-    if (!page.started || headless) return;
+    if (!page.started) return;
     try { Module._korvald_web_save(); } catch (e) { /* the game has ended */ }
     keepSettings();
   }
@@ -235,9 +237,10 @@
   }
 
   // ---- what the game tells the page -------------------------------------------------
-  page.tick = function () {
+  page.tick = function () { keepSettings(); };
+
+  page.presented = function () {
     if (page.marks.firstPicture === null) page.marks.firstPicture = performance.now();
-    keepSettings();
   };
 
   page.showError = function (text) { $('error').textContent = text; };
@@ -253,6 +256,7 @@
   };
 
   page.finished = function (code) {
+    page.marks.finished = performance.now();
     keepSettings();
     var trace = '';
     try { trace = Module.FS.readFile('/trace.jsonl', { encoding: 'utf8' }); } catch (e) { /* no trace asked */ }
@@ -283,6 +287,7 @@
 
   function run(inputFile) {
     page.started = true;
+    page.marks.run = performance.now();
     Module.callMain(commandLine(inputFile));
   }
 
@@ -327,7 +332,7 @@
     onRuntimeInitialized: function () {
       page.marks.loaded = performance.now();
       Promise.all([fetchInput(), loadSongs()]).then(function (results) {
-        if (!headless) restoreSettings();
+        restoreSettings();
         if (headless) run(results[0]); else waitForGesture(results[0]);
       }).catch(function (e) {
         page.showError('korvald: ' + (e && e.message ? e.message : e));

@@ -83,6 +83,7 @@ mergeInto(LibraryManager.library, {
   korvald_web_present__deps: ['$KorvaldWeb'],
   korvald_web_present: function(pixels, width, height) {
     KorvaldWeb.draw(pixels, width, height);
+    window.KorvaldPage.presented();
   },
 
   korvald_web_save_picture__deps: ['$KorvaldWeb'],
