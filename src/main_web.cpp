@@ -1,6 +1,7 @@
 // Korvald in a browser page: the page passes its choices as a command line and hears
 // when a game ends and when the program does.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include "app/Runner.h"
 #include "cdx/web/WebBridge.h"
@@ -16,6 +17,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void korvald_web_save()
 
 int main(int argc, char** argv)
 {
+    // The page's file system starts with a umask that leaves new files unreadable (the
+    // high score would be written and never read back); use the usual one.
+    ::umask(022);
     RunHooks hooks;
     hooks.gameOver = [] {
         korvald_web_save();

@@ -82,46 +82,57 @@
   }
 
   // ---- songs: rendered ahead of time, decoded by the browser, handed over as frames --
-  function songContainer(frames, loopStart, rate, channels) {
-    var bytes = new Uint8Array(20 + frames * 4);
+  // The game finds a header in each song's file; the frames follow once decoded.
+  function songHeader(id, song, rate) {
+    var bytes = new Uint8Array(24);
     var view = new DataView(bytes.buffer);
     bytes.set([75, 86, 80, 67, 77, 48, 48, 49], 0);  // KVPCM001
+    var frames = page.audio ? Math.round(song.frames * rate / song.rate) : 0;
     view.setUint32(8, rate, true);
     view.setUint32(12, frames, true);
-    view.setUint32(16, loopStart, true);
-    if (channels) {
-      var left = channels[0], right = channels[channels.length > 1 ? 1 : 0];
-      var available = Math.min(frames, left.length);
-      var clamp = function (v) { return Math.max(-32768, Math.min(32767, Math.round(v * 32767))); };
-      for (var i = 0; i < available; ++i) {
-        view.setInt16(20 + i * 4, clamp(left[i]), true);
-        view.setInt16(22 + i * 4, clamp(right[i]), true);
-      }
-    }
-    return bytes;
+    view.setUint32(16, frames ? Math.min(Math.round(song.loop * rate / song.rate), frames - 1) : 0, true);
+    view.setUint32(20, id, true);
+    return { bytes: bytes, frames: frames };
   }
 
+  // Hands the decoded song to the game a piece at a time; the game converts each piece.
+  var PIECE_FRAMES = 65536;
+  function fillSong(id, frames, buffer) {
+    var left = buffer.getChannelData(0);
+    var right = buffer.getChannelData(buffer.numberOfChannels > 1 ? 1 : 0);
+    var available = Math.min(frames, left.length);
+    for (var first = 0; first < available; first += PIECE_FRAMES) {
+      var count = Math.min(PIECE_FRAMES, available - first);
+      var scratch = Module._korvald_web_song_scratch(count) >> 2;
+      Module.HEAPF32.set(left.subarray(first, first + count), scratch);
+      Module.HEAPF32.set(right.subarray(first, first + count), scratch + count);
+      Module._korvald_web_song_convert(id, first, count);
+    }
+    Module._korvald_web_song_filled(id);
+  }
+
+  // Fetches the list of songs; the result writes their headers into the game's files
+  // and, once the game runs, fills each song as soon as the browser has decoded it.
+  var songsDecoded = null;
   function loadSongs() {
     return fetch('songs.json').then(function (r) { return r.json(); }).then(function (songs) {
-      return Promise.all(Object.keys(songs).map(function (path) {
-        var song = songs[path];
-        if (headless || !page.audio) {
-          Module.FS.writeFile(path, songContainer(0, 0, song.rate, null));
-          return null;
-        }
-        return fetch(song.file).then(function (r) { return r.arrayBuffer(); })
-          .then(function (data) { return page.audio.decodeAudioData(data); })
-          .then(function (buffer) {
-            var channels = [];
-            for (var c = 0; c < buffer.numberOfChannels; ++c) channels.push(buffer.getChannelData(c));
-            // The render's own length and loop, whatever the decoder adds or trims.
-            var frames = Math.round(song.frames * buffer.sampleRate / song.rate);
-            var loop = Math.round(song.loop * buffer.sampleRate / song.rate);
-            Module.FS.writeFile(path, songContainer(frames, Math.min(loop, frames - 1),
-                                                    buffer.sampleRate, channels));
-          })
-          .catch(function (e) { log('sound: ' + song.file + ': cannot be decoded: ' + e); });
-      }));
+      var rate = page.audio ? page.audio.sampleRate : 44100;
+      var paths = Object.keys(songs);
+      var headers = paths.map(function (path, id) { return songHeader(id, songs[path], rate); });
+      if (!headless && page.audio) {
+        songsDecoded = paths.map(function (path, id) {
+          return fetch(songs[path].file).then(function (r) { return r.arrayBuffer(); })
+            .then(function (data) { return page.audio.decodeAudioData(data); })
+            .then(function (buffer) { return function () { fillSong(id, headers[id].frames, buffer); }; })
+            .catch(function (e) {
+              log('sound: ' + songs[path].file + ': cannot be decoded: ' + e);
+              return function () {};
+            });
+        });
+      }
+      return function () {
+        paths.forEach(function (path, id) { Module.FS.writeFile(path, headers[id].bytes); });
+      };
     });
   }
 
@@ -275,13 +286,15 @@
   // ---- start-up -------------------------------------------------------------------
   function fetchInput() {
     var url = params.get('input') || params.get('replay');
-    if (!url) return Promise.resolve(null);
+    if (!url) return Promise.resolve(function () { return null; });
     return fetch(url).then(function (r) {
       if (!r.ok) throw new Error(url + ': ' + r.status + ' ' + r.statusText);
       return r.text();
     }).then(function (text) {
-      Module.FS.writeFile('/input.txt', text);
-      return '/input.txt';
+      return function () {
+        Module.FS.writeFile('/input.txt', text);
+        return '/input.txt';
+      };
     });
   }
 
@@ -289,6 +302,10 @@
     page.started = true;
     page.marks.run = performance.now();
     Module.callMain(commandLine(inputFile));
+    // The game has loaded its songs before it first waits: their frames can follow.
+    (songsDecoded || []).forEach(function (decoded) {
+      decoded.then(function (fill) { fill(); });
+    });
   }
 
   function waitForGesture(inputFile) {
@@ -325,15 +342,20 @@
     }
   }
 
+  // Everything the game needs besides itself, fetched while it loads.
+  var files = Promise.all([fetchInput(), loadSongs()]);
+
   window.Module = {
     print: log,
     printErr: log,
     canvas: page.canvas,
     onRuntimeInitialized: function () {
       page.marks.loaded = performance.now();
-      Promise.all([fetchInput(), loadSongs()]).then(function (results) {
+      files.then(function (results) {
+        var inputFile = results[0]();
+        results[1]();
         restoreSettings();
-        if (headless) run(results[0]); else waitForGesture(results[0]);
+        if (headless) run(inputFile); else waitForGesture(inputFile);
       }).catch(function (e) {
         page.showError('korvald: ' + (e && e.message ? e.message : e));
         document.body.dataset.exit = '2';

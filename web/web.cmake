@@ -16,11 +16,11 @@ target_link_options(korvald PRIVATE
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=['korvald_web_wait_animation_frame']"
   -sALLOW_MEMORY_GROWTH=1
-  -sINITIAL_MEMORY=33554432
+  -sINITIAL_MEMORY=67108864
   -sINVOKE_RUN=0
   -sENVIRONMENT=web
   "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
-  "-sEXPORTED_FUNCTIONS=['_main','_korvald_web_mix','_korvald_web_save','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_main','_korvald_web_mix','_korvald_web_save','_korvald_web_song_scratch','_korvald_web_song_convert','_korvald_web_song_filled','_malloc','_free']"
   --js-library ${KORVALD_WEB_LIBRARY})
 set_property(TARGET korvald APPEND PROPERTY LINK_DEPENDS ${KORVALD_WEB_LIBRARY})
 if(KORVALD_PACK_DIR)

@@ -11,6 +11,8 @@ namespace sound {
 
 class Song {
 public:
+    struct Decoder;  // what renders the frames: each build has its own
+
     // nullptr with a one-line reason in `error` when `bytes` cannot be played.
     static std::unique_ptr<Song> Load(std::span<const std::uint8_t> bytes, std::string& error);
 
@@ -29,7 +31,6 @@ public:
     std::size_t Render(int sampleRate, std::span<std::int16_t> interleaved);
 
 private:
-    struct Decoder;  // what renders the frames
     struct DecoderDeleter {
         void operator()(Decoder* decoder) const;
     };

@@ -80,7 +80,7 @@ done
 compare scripted "input=scripted-game.txt&frames=2700" \
     --input "$root/tests/web/scripted-game.txt" --frames 2700
 
-if false && node tests/web/plays_test.js "$site" "$root/$native/korvald" "$work/desktop"; then
+if node tests/web/plays_test.js "$site" "$root/$native/korvald" "$work/desktop"; then
     pass "the page plays"
 else
     fail "the page does not play as it should"

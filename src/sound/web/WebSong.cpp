@@ -1,9 +1,15 @@
 // Songs in a browser: libopenmpt renders them ahead of time on the desktop, the page
-// decodes the compressed file and hands us the frames in a small container:
-//   "KVPCM001", then little-endian u32 rate, u32 frame count, u32 loop start frame,
-//   then the frames as interleaved 16-bit stereo.
+// decodes the compressed file while the game starts and fills in the frames. The song's
+// file in the game's folder is a small header:
+//   "KVPCM001", then little-endian u32 rate, u32 frame count, u32 loop start frame and
+//   u32 id, the number the page fills the song's frames by.
+// Until the page has filled them the song holds its place at the start, silent.
+#include <emscripten.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "sound/Song.h"
@@ -15,7 +21,9 @@ constexpr int kMaxVolume = 256;
 constexpr int kUnityGainQ16 = 1 << 16;
 constexpr char kMagic[] = "KVPCM001";
 constexpr std::size_t kMagicBytes = 8;
-constexpr std::size_t kHeaderBytes = kMagicBytes + 12;
+constexpr std::size_t kHeaderBytes = kMagicBytes + 16;
+// Two hours of stereo at 48 kHz: more is not a song of ours.
+constexpr std::uint32_t kMaxFrames = 2u * 3600 * 48000;
 
 std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t at)
 {
@@ -31,11 +39,30 @@ struct Song::Decoder {
     std::vector<std::int16_t> frames;  // interleaved stereo
     std::uint64_t position = 0;        // in source frames, 32.32 fixed point
     bool looping = false;
+    bool filled = false;
+    std::uint32_t id = 0;
+    std::uint32_t expectedFrames = 0;  // the frames are made room for when they come
 
     std::uint64_t FrameCount() const { return frames.size() / 2; }
 };
 
-void Song::DecoderDeleter::operator()(Decoder* decoder) const { delete decoder; }
+namespace {
+
+// The songs waiting for, or holding, the page's frames, by id.
+std::map<std::uint32_t, Song::Decoder*>& Registry()
+{
+    static std::map<std::uint32_t, Song::Decoder*> songs;
+    return songs;
+}
+
+}  // namespace
+
+void Song::DecoderDeleter::operator()(Decoder* decoder) const
+{
+    auto found = Registry().find(decoder->id);
+    if (found != Registry().end() && found->second == decoder) Registry().erase(found);
+    delete decoder;
+}
 
 Song::Song(Decoder* decoder) : decoder_(decoder) { SetVolume(kMaxVolume); }
 
@@ -49,14 +76,14 @@ std::unique_ptr<Song> Song::Load(std::span<const std::uint8_t> bytes, std::strin
     decoder->rate = ReadU32(bytes, kMagicBytes);
     const std::uint32_t frameCount = ReadU32(bytes, kMagicBytes + 4);
     decoder->loopStart = ReadU32(bytes, kMagicBytes + 8);
-    const std::size_t dataBytes = bytes.size() - kHeaderBytes;
-    if (decoder->rate == 0 || dataBytes / 4 < frameCount ||
+    decoder->id = ReadU32(bytes, kMagicBytes + 12);
+    if (decoder->rate == 0 || frameCount > kMaxFrames ||
         (frameCount > 0 && decoder->loopStart >= frameCount)) {
         error = "a decoded song with a broken header";
         return nullptr;
     }
-    decoder->frames.resize(std::size_t{frameCount} * 2);
-    std::memcpy(decoder->frames.data(), bytes.data() + kHeaderBytes, decoder->frames.size() * 2);
+    decoder->expectedFrames = frameCount;
+    Registry()[decoder->id] = decoder.get();
     return std::unique_ptr<Song>(new Song(decoder.release()));
 }
 
@@ -71,14 +98,18 @@ void Song::SetVolume(int volume)
 
 double Song::DurationSeconds() const
 {
-    return static_cast<double>(decoder_->FrameCount()) / decoder_->rate;
+    return static_cast<double>(decoder_->expectedFrames) / decoder_->rate;
 }
 
 std::size_t Song::Render(int sampleRate, std::span<std::int16_t> interleaved)
 {
     Decoder& d = *decoder_;
+    if (d.expectedFrames == 0 || sampleRate <= 0) return 0;
     const std::uint64_t count = d.FrameCount();
-    if (count == 0 || sampleRate <= 0) return 0;
+    if (!d.filled) {
+        std::fill(interleaved.begin(), interleaved.end(), std::int16_t{0});
+        return interleaved.size() / 2;
+    }
     const std::uint64_t step = (std::uint64_t{d.rate} << 32) / static_cast<unsigned>(sampleRate);
     const std::uint64_t end = count << 32;
     std::size_t written = 0;
@@ -98,3 +129,63 @@ std::size_t Song::Render(int sampleRate, std::span<std::int16_t> interleaved)
 }
 
 }  // namespace sound
+
+namespace sound {
+namespace {
+
+Song::Decoder* Waiting(std::uint32_t id)
+{
+    auto found = Registry().find(id);
+    return found == Registry().end() || found->second->filled ? nullptr : found->second;
+}
+
+std::vector<float>& Scratch()
+{
+    static std::vector<float> scratch;
+    return scratch;
+}
+
+std::int16_t ToPcm16(float value)
+{
+    return static_cast<std::int16_t>(
+        std::nearbyint(std::clamp(value * 32767.0f, -32768.0f, 32767.0f)));
+}
+
+}  // namespace
+}  // namespace sound
+
+// Room for `frames` left then `frames` right samples of the page's decoded song, as
+// floats; the page copies a piece of a song there and calls korvald_web_song_convert.
+extern "C" EMSCRIPTEN_KEEPALIVE float* korvald_web_song_scratch(std::uint32_t frames)
+{
+    sound::Scratch().resize(std::size_t{frames} * 2);
+    return sound::Scratch().data();
+}
+
+// Converts the `count` frames in the scratch room into song `id`'s frames from `first` on.
+extern "C" EMSCRIPTEN_KEEPALIVE void korvald_web_song_convert(std::uint32_t id, std::uint32_t first,
+                                                              std::uint32_t count)
+{
+    sound::Song::Decoder* song = sound::Waiting(id);
+    if (song == nullptr || sound::Scratch().size() < std::size_t{count} * 2) return;
+    if (song->frames.empty()) song->frames.assign(std::size_t{song->expectedFrames} * 2, 0);
+    if (first >= song->expectedFrames) return;
+    count = std::min(count, song->expectedFrames - first);
+    const float* left = sound::Scratch().data();
+    const float* right = left + sound::Scratch().size() / 2;
+    std::int16_t* out = song->frames.data() + std::size_t{first} * 2;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        out[2 * i] = sound::ToPcm16(left[i]);
+        out[2 * i + 1] = sound::ToPcm16(right[i]);
+    }
+}
+
+// The page has converted all of song `id`: it plays from its start.
+extern "C" EMSCRIPTEN_KEEPALIVE void korvald_web_song_filled(std::uint32_t id)
+{
+    sound::Song::Decoder* song = sound::Waiting(id);
+    if (song == nullptr) return;
+    if (song->frames.empty()) song->frames.assign(std::size_t{song->expectedFrames} * 2, 0);
+    song->filled = true;
+    song->position = 0;
+}
