@@ -4,7 +4,7 @@
 # whole game under them, and a short run of every fuzz target. Any failure fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-KORVALD_EXTRA_PACKAGES="xvfb xauth xdotool clang-14 libclang-rt-14-dev" bash scripts/setup.sh
+KORVALD_EXTRA_PACKAGES="xvfb xauth xdotool clang-14 libclang-rt-14-dev emscripten chromium node-ws ffmpeg vorbis-tools python3" bash scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # Sizes of the reliability passes, measured to keep the whole script well under an hour
@@ -13,6 +13,9 @@ soak_frames="${KORVALD_SOAK_FRAMES:-150000}"
 fuzz_seconds="${KORVALD_FUZZ_SECONDS:-25}"
 
 stage() { printf '\n==== %s\n' "$*"; }
+
+stage "browser build and tests (headless Chromium against the desktop build)"
+bash tests/web/run.sh build
 
 stage "sanitizer build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALD_SANITIZE=ON \

@@ -12,6 +12,11 @@ set(KORVALD_PACK_DIR "" CACHE PATH "Folder whose art/ goes into the site's data 
 add_executable(korvald src/main_web.cpp ${CDX_SOURCES} ${SOUND_SOURCES} ${OTHER_SOURCES})
 target_include_directories(korvald PRIVATE src)
 target_compile_definitions(korvald PRIVATE KORVALD_VERSION="${PROJECT_VERSION}")
+# WebAssembly's 128-bit vectors and bulk memory (every current browser has both): the
+# clears of whole pictures take a quarter of the steps, and copies of rows stay inside
+# the module instead of calling out to JavaScript.
+target_compile_options(korvald PRIVATE -msimd128 -mbulk-memory)
+target_link_options(korvald PRIVATE -mbulk-memory)
 target_link_options(korvald PRIVATE
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=['korvald_web_wait_animation_frame']"

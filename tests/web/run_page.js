@@ -27,7 +27,9 @@ const { Browser } = require('./cdp');
     }
     const log = await page.eval("document.getElementById('log').textContent");
     if (log) process.stderr.write(log);
-    console.log(`page run: ${seconds.toFixed(2)} s, exit ${exit}`);
+    const marks = await page.eval('KorvaldPage.marks');
+    const inPage = (marks.finished - marks.run) / 1000;
+    console.log(`page run: ${seconds.toFixed(2)} s, game ${inPage.toFixed(3)} s, exit ${exit}`);
     process.exitCode = Number(exit);
   } finally {
     await browser.close();

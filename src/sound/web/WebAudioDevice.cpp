@@ -32,7 +32,11 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, std::string& error)
     return std::unique_ptr<AudioDevice>(new AudioDevice(1));
 }
 
-AudioDevice::~AudioDevice() { OpenMixer() = nullptr; }
+AudioDevice::~AudioDevice()
+{
+    (void)id_;  // one output only: the page's
+    OpenMixer() = nullptr;
+}
 
 void AudioDevice::Lock() {}
 
