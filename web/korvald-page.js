@@ -308,21 +308,30 @@
     });
   }
 
-  function waitForGesture(inputFile) {
+  // The game starts loading at once; its first picture waits for the player's gesture.
+  var playerStarted = false;
+  var startGame = null;
+  page.whenPlayerStarts = function (go) {
+    if (playerStarted) { go(); return; }
+    startGame = go;
+    page.marks.ready = performance.now();
+    $('gesture-text').textContent = 'Click, touch or press a key to start';
+  };
+
+  function waitForGesture() {
     var screen = $('gesture');
     var start = function (e) {
-      if (page.started) return;
+      if (playerStarted) return;
       if (e) e.preventDefault();
+      playerStarted = true;
       page.marks.gesture = performance.now();
       screen.hidden = true;
       window.removeEventListener('keydown', start, true);
       screen.removeEventListener('pointerdown', start);
       if (page.audio) page.audio.resume().catch(function () {});
       listenForPlay();
-      run(inputFile);
+      if (startGame) startGame();
     };
-    $('gesture-text').textContent = 'Click, touch or press a key to start';
-    page.marks.ready = performance.now();
     window.addEventListener('keydown', start, true);
     screen.addEventListener('pointerdown', start);
   }
@@ -355,7 +364,8 @@
         var inputFile = results[0]();
         results[1]();
         restoreSettings();
-        if (headless) run(inputFile); else waitForGesture(inputFile);
+        if (!headless) waitForGesture();
+        run(inputFile);
       }).catch(function (e) {
         page.showError('korvald: ' + (e && e.message ? e.message : e));
         document.body.dataset.exit = '2';

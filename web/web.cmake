@@ -13,13 +13,13 @@ add_executable(korvald src/main_web.cpp ${CDX_SOURCES} ${SOUND_SOURCES} ${OTHER_
 target_include_directories(korvald PRIVATE src)
 target_compile_definitions(korvald PRIVATE KORVALD_VERSION="${PROJECT_VERSION}")
 # WebAssembly's 128-bit vectors and bulk memory (every current browser has both): the
-# clears of whole pictures take a quarter of the steps, and copies of rows stay inside
-# the module instead of calling out to JavaScript.
-target_compile_options(korvald PRIVATE -msimd128 -mbulk-memory)
+# kit's four-pixel steps (written for SSE2, which emscripten maps onto these vectors) and
+# row copies that stay inside the module instead of calling out to JavaScript.
+target_compile_options(korvald PRIVATE -msimd128 -msse2 -mbulk-memory)
 target_link_options(korvald PRIVATE -mbulk-memory)
 target_link_options(korvald PRIVATE
   -sASYNCIFY
-  "-sASYNCIFY_IMPORTS=['korvald_web_wait_animation_frame']"
+  "-sASYNCIFY_IMPORTS=['korvald_web_wait_animation_frame','korvald_web_wait_for_player']"
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
   -sINVOKE_RUN=0

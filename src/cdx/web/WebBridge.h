@@ -17,6 +17,8 @@ struct WebKeyEvent {
 // Waits (the page runs on) for the next animation frame; returns the real milliseconds
 // since the one before, 0 for the first.
 double korvald_web_wait_animation_frame();
+// Waits (the page runs on) until the player's first gesture on the page.
+void korvald_web_wait_for_player();
 // Takes the oldest key change the page has queued; 0 when there is none.
 int korvald_web_next_key_event(WebKeyEvent* event);
 // Shows 0x00RRGGBB pixels on the page's canvas.

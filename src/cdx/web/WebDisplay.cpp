@@ -11,6 +11,7 @@ namespace {
 
 struct CanvasState {
     bool open = false;
+    bool playerStarted = false;
     std::unique_ptr<CDXSurface> shown;
 };
 
@@ -41,6 +42,12 @@ void PresentPicture(const CDXSurface& picture)
 {
     CanvasState& s = State();
     if (!s.open) return;
+    // The game loads while the page asks for the player's first gesture; its first
+    // picture (the banner) waits for it, so the banner and sound start together.
+    if (!s.playerStarted) {
+        korvald_web_wait_for_player();
+        s.playerStarted = true;
+    }
     const auto from = picture.Pixels();
     auto to = s.shown->Pixels();
     if (from.size() == to.size()) std::copy(from.begin(), from.end(), to.begin());

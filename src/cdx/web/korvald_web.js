@@ -68,6 +68,12 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  korvald_web_wait_for_player: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      window.KorvaldPage.whenPlayerStarts(function() { wakeUp(0); });
+    });
+  },
+
   korvald_web_next_key_event: function(event) {
     var next = window.KorvaldPage.keyEvents.shift();
     if (!next) return 0;
