@@ -28,6 +28,7 @@
     marks: { loaded: null, ready: null, gesture: null, firstPicture: null, run: null,
              finished: null },
     audio: null,
+    pictureCount: 0,  // pictures shown: one a frame once the banner and fade are over
     mixedFrames: 0,
     loudFrames: 0,
   };
@@ -252,6 +253,7 @@
 
   page.presented = function () {
     if (page.marks.firstPicture === null) page.marks.firstPicture = performance.now();
+    page.pictureCount += 1;
   };
 
   page.showError = function (text) { $('error').textContent = text; };

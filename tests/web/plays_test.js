@@ -5,7 +5,9 @@
 //    Escape key go back and leave;
 //  - the high score is kept in local storage across a reload, and a game's recording,
 //    downloaded from the page, plays back the same game in the desktop build;
-//  - a replay link plays its input script frame for frame as the desktop does.
+//  - a replay link plays its input script frame for frame as the desktop does;
+//  - the game runs 50 frames a second, stops while the page is frozen (as a hidden tab
+//    is) and goes on after it without a burst of frames to catch up.
 //   node plays_test.js SITE_URL KORVALD_BINARY DESKTOP_DIR
 'use strict';
 const { execFileSync } = require('child_process');
@@ -141,8 +143,37 @@ async function replayLink(browser) {
     'a replay link plays its script in real time as the desktop does, frame for frame');
 }
 
+async function clockPacing(browser) {
+  const page = await browser.open(`${site}/?seed=5&mute=1`);
+  await gesture(page);
+  await sleep(3500);  // the banner and the fade
+  const count = () => page.eval('KorvaldPage.pictureCount');
+  const before = await count();
+  const started = Date.now();
+  await sleep(2000);
+  const rate = (await count() - before) / ((Date.now() - started) / 1000);
+  check(rate >= 30 && rate <= 52, `${rate.toFixed(1)} frames a second (50 wanted)`);
+  // A long stall (as after a hidden tab comes back): the game goes on where it was.
+  const stalledAt = await count();
+  await page.eval('(() => { const t = performance.now(); while (performance.now() - t < 1500) {} })()');
+  const resumed = Date.now();
+  await sleep(1000);
+  const afterStall = await count() - stalledAt;
+  const allowed = Math.ceil((Date.now() - resumed) / 20) + 3;
+  check(afterStall > 0 && afterStall <= allowed,
+    `${afterStall} frames in the ${Date.now() - resumed} ms after a stall of 1.5 s (no burst: at most ${allowed})`);
+  // A frozen page, as a hidden tab, gets no animation frames: the game's clock stops.
+  await page.send('Page.setWebLifecycleState', { state: 'frozen' });
+  await page.send('Page.setWebLifecycleState', { state: 'active' });
+  const hiddenAt = await count();
+  await sleep(1000);
+  const hidden = await page.eval('document.visibilityState');
+  const whileHidden = await count() - hiddenAt;
+  check(hidden !== 'hidden' || whileHidden === 0, `${whileHidden} frames in 1 s while the page is ${hidden}`);
+}
+
 (async () => {
-  for (const test of [playByHand, keepScoreAndRecording, replayLink]) {
+  for (const test of [playByHand, keepScoreAndRecording, replayLink, clockPacing]) {
     const browser = await Browser.launch(['--autoplay-policy=user-gesture-required']);
     try {
       await test(browser);
