@@ -1,42 +1,26 @@
-// The page's sound output: WebAudio pulls 16-bit stereo frames from our mixer. The page
-// and the game share one thread, so the mixer needs no lock.
+// The page's sound output: WebAudio pulls 16-bit stereo frames through the same mix
+// every output uses. The page and the game share one thread, so no lock is needed.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <span>
 
 #include "cdx/web/WebBridge.h"
 #include "sound/AudioDevice.h"
 #include "sound/Mixer.h"
+#include "sound/SoundSystem.h"
 
 namespace sound {
-namespace {
-
-Mixer*& OpenMixer()
-{
-    static Mixer* mixer = nullptr;
-    return mixer;
-}
-
-}  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, std::string& error)
 {
-    OpenMixer() = &mixer;
     if (korvald_web_audio_start(mixer.MixRate()) == 0) {
-        OpenMixer() = nullptr;
         error = "the page has no sound output";
         return nullptr;
     }
     return std::unique_ptr<AudioDevice>(new AudioDevice(1));
 }
 
-AudioDevice::~AudioDevice()
-{
-    (void)id_;  // one output only: the page's
-    OpenMixer() = nullptr;
-}
+AudioDevice::~AudioDevice() { (void)id_; }  // one output only: the page's
 
 void AudioDevice::Lock() {}
 
@@ -44,13 +28,9 @@ void AudioDevice::Unlock() {}
 
 }  // namespace sound
 
-// Called by the page's sound output for `frames` stereo frames; silence when no mixer.
+// Called by the page's sound output for `frames` stereo frames: silence before the sound
+// starts and after it stops.
 extern "C" EMSCRIPTEN_KEEPALIVE void korvald_web_mix(std::int16_t* out, int frames)
 {
-    std::span<std::int16_t> buffer(out, static_cast<std::size_t>(frames) * 2);
-    if (sound::OpenMixer() == nullptr) {
-        std::fill(buffer.begin(), buffer.end(), std::int16_t{0});
-        return;
-    }
-    sound::OpenMixer()->Mix(buffer);
+    sound::Mix(out, frames);
 }
