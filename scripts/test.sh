@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Then the reliability passes:
+# Installs what is missing, builds, and runs every test, then the browser build's tests
+# in headless Chromium against the desktop build. Then the reliability passes:
 # the tests again under the address and undefined-behaviour sanitizers, a soak of the
 # whole game under them, and a short run of every fuzz target. Any failure fails it.
 set -euo pipefail
