@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (the desktop files among them
-# checked by desktop-file-validate, appstreamcli and man). Then the Debian package: built,
-# checked by lintian, installed, played, removed. Then the reliability passes:
+# checked by desktop-file-validate, appstreamcli and man), then the browser build's tests
+# in headless Chromium against the desktop build. Then the Debian package: built, checked
+# by lintian, installed, played, removed. Then the reliability passes:
 # the tests again under the address and undefined-behaviour sanitizers, a soak of the
 # whole game under them, and a short run of every fuzz target. Any failure fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KORVALD_EXTRA_PACKAGES="xvfb xauth xdotool x11-utils clang-14 libclang-rt-14-dev appstream
-    desktop-file-utils man-db" bash scripts/setup.sh
+    desktop-file-utils man-db emscripten chromium node-ws ffmpeg vorbis-tools python3" \
+    bash scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # Sizes of the reliability passes, measured to keep the whole script well under an hour
@@ -16,6 +18,9 @@ soak_frames="${KORVALD_SOAK_FRAMES:-150000}"
 fuzz_seconds="${KORVALD_FUZZ_SECONDS:-25}"
 
 stage() { printf '\n==== %s\n' "$*"; }
+
+stage "browser build and tests (headless Chromium against the desktop build)"
+bash tests/web/run.sh build
 
 stage "Debian package"
 bash scripts/package.sh

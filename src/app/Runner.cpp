@@ -36,9 +36,9 @@ constexpr int kOutputFailed = 1;
 // frame limit.
 class RunWatcher : public FrameObserver {
 public:
-    RunWatcher(const Options& options, std::shared_ptr<ScriptKeys> script,
+    RunWatcher(const Options& options, const RunHooks& hooks, std::shared_ptr<ScriptKeys> script,
                std::shared_ptr<Autopilot> pilot)
-        : options_(options), script_(std::move(script)), pilot_(std::move(pilot))
+        : options_(options), hooks_(hooks), script_(std::move(script)), pilot_(std::move(pilot))
     {
     }
 
@@ -82,6 +82,10 @@ public:
             sound::RenderFrame();
             OutputFailed(sound::OutputError());
         }
+        if (form.GameState == gsGameOverInit && lastState_ != gsGameOverInit && hooks_.gameOver) {
+            hooks_.gameOver();
+        }
+        lastState_ = form.GameState;
         if (options_.frames && frame_ >= *options_.frames) Application->StopNow();
     }
 
@@ -158,12 +162,14 @@ private:
     }
 
     const Options& options_;
+    const RunHooks& hooks_;
     std::shared_ptr<ScriptKeys> script_;
     std::shared_ptr<Autopilot> pilot_;
     std::unique_ptr<Recorder> recorder_;
     std::unique_ptr<io::OutputFile> trace_;
     std::vector<std::string> reported_;
     int64_t frame_ = 0;
+    int32_t lastState_ = gsTitleInit;
 };
 
 sound::Output ChooseSoundOutput(const Options& options)
@@ -173,7 +179,7 @@ sound::Output ChooseSoundOutput(const Options& options)
     return sound::Output::Device;
 }
 
-int Run(const Options& options)
+int Run(const Options& options, const RunHooks& hooks)
 {
     std::shared_ptr<ScriptKeys> script;
     std::optional<uint32_t> scriptSeed;
@@ -195,7 +201,7 @@ int Run(const Options& options)
     if (options.autoplay) {
         pilot = std::make_shared<Autopilot>(options.headless ? nullptr : &cdx::LiveKeys());
     }
-    RunWatcher watcher(options, script, pilot);
+    RunWatcher watcher(options, hooks, script, pilot);
     if (!watcher.Open(seed)) return kOutputFailed;
 
     PlayerSettings settings(options);
@@ -238,7 +244,7 @@ int Run(const Options& options)
 
 }  // namespace
 
-int KorvaldMain(int argc, char** argv)
+int KorvaldMain(int argc, char** argv, const RunHooks& hooks)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedOptions parsed = ParseOptions(args);
@@ -255,7 +261,7 @@ int KorvaldMain(int argc, char** argv)
         return 0;
     }
     try {
-        return Run(parsed.options);
+        return Run(parsed.options, hooks);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "korvald: unexpected error: %s\n", error.what());
         return 1;

@@ -1,4 +1,12 @@
 #pragma once
 // The program entry's work: reads the command line, sets up the kit and the sound for
 // a window or a headless run, creates the main window and runs it.
-int KorvaldMain(int argc, char** argv);
+#include <functional>
+
+// What a host around the game (the browser page) wants to hear of a run.
+struct RunHooks {
+    // A game has just ended: its last frame has been drawn.
+    std::function<void()> gameOver;
+};
+
+int KorvaldMain(int argc, char** argv, const RunHooks& hooks = {});

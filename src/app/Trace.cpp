@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/ShortestFloat.h"
 #include "game/uMainform.h"
 
 uint64_t HashPixels(std::span<const uint32_t> pixels)
@@ -23,10 +24,15 @@ uint64_t HashPixels(std::span<const uint32_t> pixels)
 
 std::string FormatFloat(float value)
 {
+#if defined(__EMSCRIPTEN__)
+    // Its standard library cannot write floats with to_chars.
+    return ShortestFloatText(value);
+#else
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)ec;
     return std::string(buffer, end);
+#endif
 }
 
 namespace {
@@ -123,10 +129,14 @@ std::string FormatCue(const sound::Cue& cue, const TForm1& form)
     for (size_t i = 0; i < cue.args.size(); ++i) {
         if (i > 0) text += ',';
         const sound::CueArg& arg = cue.args[i];
-        if (const auto* number = std::get_if<long long>(&arg)) text += std::to_string(*number);
-        else if (const auto* file = std::get_if<std::string>(&arg)) text += *file;
-        else if (const auto* song = std::get_if<const FMUSIC_MODULE*>(&arg)) text += HandleName(*song, form);
-        else if (const auto* sample = std::get_if<const FSOUND_SAMPLE*>(&arg)) text += HandleName(*sample, form);
+        if (const auto* number = std::get_if<long long>(&arg))
+            text += std::to_string(*number);
+        else if (const auto* file = std::get_if<std::string>(&arg))
+            text += *file;
+        else if (const auto* song = std::get_if<const FMUSIC_MODULE*>(&arg))
+            text += HandleName(*song, form);
+        else if (const auto* sample = std::get_if<const FSOUND_SAMPLE*>(&arg))
+            text += HandleName(*sample, form);
     }
     return text + ")";
 }

@@ -125,7 +125,7 @@ std::string Roff(std::string_view text)
 
 std::string Upper(std::string text)
 {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
         return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     });
     return text;

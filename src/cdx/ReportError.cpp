@@ -1,7 +1,5 @@
 #include "cdx/ReportError.h"
 
-#include <SDL.h>
-
 #include <cstdarg>
 #include <cstdio>
 
@@ -35,10 +33,7 @@ void ReportErrors(CDXScreen* screen, const std::vector<std::string>& messages)
     if (!cdx::Headless()) {
         if (screen != nullptr) screen->RestoreDesktop();
         // Never in headless runs: the box would wait for a click.
-        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Korvald cannot start", box.c_str(),
-                                     screen != nullptr ? cdx::ActiveWindow() : nullptr);
-        }
+        cdx::ShowErrorBox(box.c_str(), screen != nullptr);
     }
     if (Application != nullptr) Application->PostQuit(1);
 }

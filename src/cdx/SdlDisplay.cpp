@@ -407,4 +407,11 @@ void RecreateTexture()
 
 SDL_Window* ActiveWindow() { return State().window; }
 
+void ShowErrorBox(const char* text, bool overWindow)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Korvald cannot start", text,
+                             overWindow ? State().window : nullptr);
+}
+
 }  // namespace cdx

@@ -44,4 +44,8 @@ void RecreateTexture();
 
 SDL_Window* ActiveWindow();
 
+// Shows `text` in an error box (over the window when `overWindow`), once the display has
+// been brought up; nothing otherwise.
+void ShowErrorBox(const char* text, bool overWindow);
+
 }  // namespace cdx

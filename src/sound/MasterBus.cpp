@@ -56,12 +56,12 @@ MasterBus::MasterBus(int sampleRate)
 void MasterBus::Reset()
 {
     written_ = 0;
-    std::ranges::fill(history_, Frame{});
+    std::fill(history_.begin(), history_.end(), Frame{});
     holdHead_ = 0;
     holdCount_ = 0;
     released_ = kGainOne;
-    std::ranges::fill(firstRing_, kGainOne);
-    std::ranges::fill(secondRing_, kGainOne);
+    std::fill(firstRing_.begin(), firstRing_.end(), kGainOne);
+    std::fill(secondRing_.begin(), secondRing_.end(), kGainOne);
     firstSum_ = kGainOne * firstBox_;
     secondSum_ = kGainOne * secondBox_;
     smoothed_ = kGainOne;

@@ -20,12 +20,17 @@ int VolumeToGainQ16(int volume)
 
 }  // namespace
 
-void Song::ModuleDeleter::operator()(openmpt_module* module) const
+struct Song::Decoder {
+    openmpt_module* module;
+};
+
+void Song::DecoderDeleter::operator()(Decoder* decoder) const
 {
-    openmpt_module_destroy(module);
+    openmpt_module_destroy(decoder->module);
+    delete decoder;
 }
 
-Song::Song(openmpt_module* module) : module_(module) { SetVolume(kMaxVolume); }
+Song::Song(Decoder* decoder) : decoder_(decoder) { SetVolume(kMaxVolume); }
 
 std::unique_ptr<Song> Song::Load(std::span<const std::uint8_t> bytes, std::string& error)
 {
@@ -43,24 +48,27 @@ std::unique_ptr<Song> Song::Load(std::span<const std::uint8_t> bytes, std::strin
     openmpt_free_string(message);
     // Dither noise would make the same calls sound different from one run to the next.
     openmpt_module_ctl_set_integer(module, "dither", 0);
-    return std::unique_ptr<Song>(new Song(module));
+    return std::unique_ptr<Song>(new Song(new Decoder{module}));
 }
 
-void Song::Restart() { openmpt_module_set_position_seconds(module_.get(), 0.0); }
+void Song::Restart() { openmpt_module_set_position_seconds(decoder_->module, 0.0); }
 
 void Song::SetLooping(bool looping)
 {
-    openmpt_module_set_repeat_count(module_.get(), looping ? -1 : 0);
+    openmpt_module_set_repeat_count(decoder_->module, looping ? -1 : 0);
 }
 
 void Song::SetVolume(int volume) { gainQ16_ = VolumeToGainQ16(volume); }
 
-double Song::DurationSeconds() const { return openmpt_module_get_duration_seconds(module_.get()); }
+double Song::DurationSeconds() const
+{
+    return openmpt_module_get_duration_seconds(decoder_->module);
+}
 
 std::size_t Song::Render(int sampleRate, std::span<std::int16_t> interleaved)
 {
-    return openmpt_module_read_interleaved_stereo(module_.get(), sampleRate, interleaved.size() / 2,
-                                                  interleaved.data());
+    return openmpt_module_read_interleaved_stereo(decoder_->module, sampleRate,
+                                                  interleaved.size() / 2, interleaved.data());
 }
 
 }  // namespace sound

@@ -1,18 +1,19 @@
 #pragma once
-// One module song rendered by libopenmpt, with the volume and looping the game sets.
+// One song with the volume and looping the game sets: a module rendered by libopenmpt on
+// the desktop, the same song rendered ahead of time and decoded by the page in a browser.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 
-struct openmpt_module;
-
 namespace sound {
 
 class Song {
 public:
-    // nullptr with a one-line reason in `error` when libopenmpt cannot load `bytes`.
+    struct Decoder;  // what renders the frames: each build has its own
+
+    // nullptr with a one-line reason in `error` when `bytes` cannot be played.
     static std::unique_ptr<Song> Load(std::span<const std::uint8_t> bytes, std::string& error);
 
     // Back to the very beginning.
@@ -30,12 +31,12 @@ public:
     std::size_t Render(int sampleRate, std::span<std::int16_t> interleaved);
 
 private:
-    struct ModuleDeleter {
-        void operator()(openmpt_module* module) const;
+    struct DecoderDeleter {
+        void operator()(Decoder* decoder) const;
     };
-    explicit Song(openmpt_module* module);
+    explicit Song(Decoder* decoder);
 
-    std::unique_ptr<openmpt_module, ModuleDeleter> module_;
+    std::unique_ptr<Decoder, DecoderDeleter> decoder_;
     int gainQ16_ = 0;
 };
 

@@ -107,7 +107,7 @@ void Mix(int16_t* out, int frames)
     if (state.mixer) {
         state.mixer->Mix(samples);
     } else {
-        std::ranges::fill(samples, 0);
+        std::fill(samples.begin(), samples.end(), std::int16_t{0});
     }
 }
 
@@ -120,7 +120,7 @@ void MixSums(int32_t* out, int frames)
     if (state.mixer) {
         state.mixer->MixSums(sums);
     } else {
-        std::ranges::fill(sums, 0);
+        std::fill(sums.begin(), sums.end(), 0);
     }
 }
 

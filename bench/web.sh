@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The browser build against the desktop build, on the same games in one run: the cost of
+# a headless frame in each (a scripted game and an autoplayed one, no trace), and the
+# site's size per file. The web build is built first (scripts/web.sh build).
+#   bash bench/web.sh [native build folder, default build] [frames, default 2600]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+native=${1:-build}
+frames=${2:-2600}
+export KORVALD_NATIVE_BUILD=$native
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+bash scripts/web.sh build >/dev/null
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/desktop"
+ln -s "$root/$native/art" "$work/desktop/art"
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory build-web/site >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do
+    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -1)
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+
+cp tests/web/scripted-game.txt "$work/desktop/"
+ln -s "$root/tests/web/scripted-game.txt" "$work/scripted-game.txt"
+
+# best_of CMD...: the least of three timings the command prints.
+best_of() {
+    local best=
+    for _ in 1 2 3; do
+        local t
+        t=$("$@")
+        best=$(python3 -c "a='$best'; b=$t; print(b if not a else min(float(a), b))")
+    done
+    echo "$best"
+}
+
+# Seconds the desktop build takes for a headless run (start-up included).
+desktop_run() {
+    local start end
+    start=$(date +%s.%N)
+    (cd "$work/desktop" && "$root/$native/korvald" --headless "$@" >/dev/null)
+    end=$(date +%s.%N)
+    python3 -c "print($end - $start)"
+}
+
+# Seconds the page's game takes for a run (start-up included, the page's loading not).
+page_run() {
+    node tests/web/run_page.js "http://127.0.0.1:$port/?headless=1&$1" "$work/t.jsonl" |
+        sed -n 's/.*game \([0-9.]*\) s.*/\1/p'
+}
+
+# compare NAME FRAMES QUERY DESKTOP_ARGS...: the cost of one frame in each build, with the
+# start-up (a run of 0 frames) taken off.
+compare() {
+    local name=$1 n=$2 query=$3
+    shift 3
+    local d0 dn p0 pn
+    d0=$(best_of desktop_run "$@" --frames 0)
+    dn=$(best_of desktop_run "$@" --frames "$n")
+    p0=$(best_of page_run "$query&frames=0")
+    pn=$(best_of page_run "$query&frames=$n")
+    python3 - "$name" "$d0" "$dn" "$p0" "$pn" "$n" <<'PY'
+import sys
+name = sys.argv[1]
+d0, dn, p0, pn, n = map(float, sys.argv[2:])
+desktop = (dn - d0) / n * 1000
+page = (pn - p0) / n * 1000
+print(f"{name}: desktop frame {desktop:.3f} ms, browser frame {page:.3f} ms, ratio {page / desktop:.2f}")
+PY
+}
+
+# The page serves the script from the site's folder.
+cp tests/web/scripted-game.txt build-web/site/.bench-scripted-game.txt
+compare "scripted game, $frames frames" "$frames" "input=.bench-scripted-game.txt" \
+    --input scripted-game.txt
+compare "autoplayed game, $frames frames" "$frames" "autoplay=1&seed=3" --autoplay --seed 3
+rm -f build-web/site/.bench-scripted-game.txt
+
+echo "site (build-web/site), bytes per file:"
+(cd build-web/site && du -b -- * | sort -k2 && du -cb -- * | tail -1)

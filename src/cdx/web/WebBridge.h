@@ -1,0 +1,38 @@
+#pragma once
+// The page's side of the platform: functions of our JavaScript library (korvald_web.js).
+#include <cstdint>
+
+extern "C" {
+
+// One change of a key source, as the page saw it.
+struct WebKeyEvent {
+    int32_t code;        // kKeySpace or kKeyEscape
+    int32_t down;        // 1 pressed, 0 released
+    int32_t sourceKind;  // cdx::SourceKind
+    int32_t releaseAll;  // 1: the page lost focus; every source is up
+    double device;
+    double button;
+};
+
+// Waits (the page runs on) for the next animation frame; returns the real milliseconds
+// since the one before, 0 for the first.
+double korvald_web_wait_animation_frame();
+// Waits (the page runs on) until the player's first gesture on the page.
+void korvald_web_wait_for_player();
+// Takes the oldest key change the page has queued; 0 when there is none.
+int korvald_web_next_key_event(WebKeyEvent* event);
+// Shows 0x00RRGGBB pixels on the page's canvas.
+void korvald_web_present(const uint32_t* pixels, int width, int height);
+// Draws the pixels on the canvas and keeps the canvas's PNG under `name` for the page.
+// 0 on success.
+int korvald_web_save_picture(const uint32_t* pixels, int width, int height, const char* name);
+void korvald_web_toggle_fullscreen();
+void korvald_web_show_error(const char* text);
+// Starts the page's sound output at `rate`; it pulls frames with korvald_web_mix. 0 when
+// the page has no sound.
+int korvald_web_audio_start(int rate);
+// A game has just ended (the page saves the high score and offers the recording).
+void korvald_web_game_over();
+// The program has ended with `code`.
+void korvald_web_finished(int code);
+}

@@ -1,0 +1,31 @@
+// Korvald in a browser page: the page passes its choices as a command line and hears
+// when a game ends and when the program does.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include "app/Runner.h"
+#include "cdx/web/WebBridge.h"
+#include "vcl/Forms.h"
+
+// Saves the high score as a close would (the page calls it when it is hidden or left).
+extern "C" EMSCRIPTEN_KEEPALIVE void korvald_web_save()
+{
+    if (Application == nullptr || Application->MainForm() == nullptr) return;
+    bool canClose = true;
+    Application->MainForm()->FormCloseQuery(canClose);
+}
+
+int main(int argc, char** argv)
+{
+    // The page's file system starts with a umask that leaves new files unreadable (the
+    // high score would be written and never read back); use the usual one.
+    ::umask(022);
+    RunHooks hooks;
+    hooks.gameOver = [] {
+        korvald_web_save();
+        korvald_web_game_over();
+    };
+    const int code = KorvaldMain(argc, argv, hooks);
+    korvald_web_finished(code);
+    return code;
+}

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The browser tests: builds the site, serves it, and in headless Chromium
+#  - plays an autoplayed game and a scripted game in the page's test mode and compares
+#    their traces with the desktop game's, byte for byte;
+#  - compares the page's pictures of the title and of a busy play frame with the
+#    desktop's screenshots, pixel for pixel;
+#  - plays the page as a player would (plays_test.js).
+# Usage: bash tests/web/run.sh [native build folder, default build]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+native=${1:-build}
+export KORVALD_NATIVE_BUILD=$native
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+bash scripts/web.sh build >/dev/null
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The site plus the test's input scripts, served from one folder.
+mkdir -p "$work/site" "$work/desktop"
+for f in build-web/site/*; do ln -s "$root/$f" "$work/site/"; done
+cp tests/web/scripted-game.txt "$work/site/"
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do
+    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -1)
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+[ -n "$port" ] || { echo "web tests: the test server did not start" >&2; exit 1; }
+site="http://127.0.0.1:$port"
+ln -s "$root/$native/art" "$work/desktop/art"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Pixels of a PNG as raw RGB, hashed.
+pixels() { ffmpeg -v error -i "$1" -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1; }
+
+# compare NAME QUERY DESKTOP_ARGS... : the page's test mode against the desktop's run.
+compare() {
+    local name=$1 query=$2
+    shift 2
+    local dir="$work/$name"
+    mkdir -p "$dir/page"
+    (cd "$work/desktop" && rm -f Korvald.ini &&
+        "$root/$native/korvald" --headless --trace "$dir/desktop.jsonl" "$@" >/dev/null)
+    if ! node tests/web/run_page.js "$site/?headless=1&trace=1&$query" "$dir/page.jsonl" \
+        "$dir/page" >"$dir/page.log" 2>&1; then
+        fail "$name: the page's run failed: $(tail -3 "$dir/page.log")"
+        return
+    fi
+    if cmp -s "$dir/desktop.jsonl" "$dir/page.jsonl"; then
+        pass "$name: $(wc -l <"$dir/page.jsonl") trace lines equal the desktop's byte for byte"
+    else
+        fail "$name: the traces differ: $(cmp "$dir/desktop.jsonl" "$dir/page.jsonl" | head -1)"
+    fi
+}
+
+compare autoplay "autoplay=1&seed=3&frames=3000&shots=50,1680" \
+    --autoplay --seed 3 --frames 3000 --shot "50:$work/autoplay/desktop-50.png" \
+    --shot "1680:$work/autoplay/desktop-1680.png"
+for frame in 50 1680; do
+    page_png="$work/autoplay/page/shot-$frame.png"
+    desktop_png="$work/autoplay/desktop-$frame.png"
+    if [ -f "$page_png" ] && [ "$(pixels "$page_png")" = "$(pixels "$desktop_png")" ]; then
+        pass "picture of frame $frame equals the desktop's screenshot pixel for pixel"
+    else
+        fail "picture of frame $frame differs from the desktop's screenshot"
+    fi
+done
+compare scripted "input=scripted-game.txt&frames=2700" \
+    --input "$root/tests/web/scripted-game.txt" --frames 2700
+
+if node tests/web/plays_test.js "$site" "$root/$native/korvald" "$work/desktop"; then
+    pass "the page plays"
+else
+    fail "the page does not play as it should"
+fi
+
+echo
+if ((failures)); then
+    echo "web tests: $failures failed"
+    exit 1
+fi
+echo "web tests: all passed"

@@ -1,0 +1,33 @@
+# The browser build (emscripten): the same units as the desktop game, with the page's
+# platform in place of SDL's and the page's songs in place of libopenmpt's.
+file(GLOB CDX_SOURCES CONFIGURE_DEPENDS src/cdx/*.cpp src/cdx/web/*.cpp)
+list(FILTER CDX_SOURCES EXCLUDE REGEX "/src/cdx/(EventPump|Platform|PngReader|PngWriter|SdlDisplay)\\.cpp$")
+file(GLOB SOUND_SOURCES CONFIGURE_DEPENDS src/sound/*.cpp src/sound/web/*.cpp)
+list(FILTER SOUND_SOURCES EXCLUDE REGEX "/src/sound/(AudioDevice|Song)\\.cpp$")
+file(GLOB OTHER_SOURCES CONFIGURE_DEPENDS src/io/*.cpp src/vcl/*.cpp src/game/*.cpp src/app/*.cpp)
+
+set(KORVALD_WEB_LIBRARY ${CMAKE_CURRENT_SOURCE_DIR}/src/cdx/web/korvald_web.js)
+set(KORVALD_PACK_DIR "" CACHE PATH "Folder whose art/ goes into the site's data file")
+
+add_executable(korvald src/main_web.cpp ${CDX_SOURCES} ${SOUND_SOURCES} ${OTHER_SOURCES})
+target_include_directories(korvald PRIVATE src)
+target_compile_definitions(korvald PRIVATE KORVALD_VERSION="${PROJECT_VERSION}")
+# WebAssembly's 128-bit vectors and bulk memory (every current browser has both): the
+# kit's four-pixel steps (written for SSE2, which emscripten maps onto these vectors) and
+# row copies that stay inside the module instead of calling out to JavaScript.
+target_compile_options(korvald PRIVATE -msimd128 -msse2 -mbulk-memory)
+target_link_options(korvald PRIVATE -mbulk-memory)
+target_link_options(korvald PRIVATE
+  -sASYNCIFY
+  "-sASYNCIFY_IMPORTS=['korvald_web_wait_animation_frame','korvald_web_wait_for_player']"
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sINVOKE_RUN=0
+  -sENVIRONMENT=web
+  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
+  "-sEXPORTED_FUNCTIONS=['_main','_korvald_web_mix','_korvald_web_save','_korvald_web_song_scratch','_korvald_web_song_convert','_korvald_web_song_filled','_malloc','_free']"
+  --js-library ${KORVALD_WEB_LIBRARY})
+set_property(TARGET korvald APPEND PROPERTY LINK_DEPENDS ${KORVALD_WEB_LIBRARY})
+if(KORVALD_PACK_DIR)
+  target_link_options(korvald PRIVATE --preload-file ${KORVALD_PACK_DIR}/art@/art)
+endif()
