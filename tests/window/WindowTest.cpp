@@ -233,10 +233,14 @@ xprop -id "$(window)" WM_CLASS
 xprop -id "$(window)" _NET_WM_ICON | head -n 1
 xdotool windowsize "$(window)" 1000 700
 poll size_is 1000x700
-# The keys are handled in the order they come, all before the next frame's poll.
-xdotool windowfocus "$(window)" key F9 key m key Escape
-gone() { ! kill -0 "$game" 2>/dev/null; }
-poll gone || echo "the game did not quit"
+xdotool windowfocus "$(window)" key F9 key m
+# ESCAPE on the title quits; a press the frame's key poll missed is pressed again.
+n=0
+while kill -0 "$game" 2>/dev/null && [ "$n" -lt 40 ]; do
+    xdotool windowfocus "$(window)" keydown Escape sleep 0.1 keyup Escape 2>/dev/null
+    sleep 0.4; n=$((n + 1))
+done
+kill -0 "$game" 2>/dev/null && echo "the game did not quit"
 stop >/dev/null
 exit 0
 )sh";
