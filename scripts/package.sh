@@ -5,23 +5,11 @@
 #   apt install ./build-package/korvald_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/install-missing.sh
 
 packages=(dpkg-dev debhelper fakeroot lintian cmake make g++ pkg-config libsdl2-dev
           libopenmpt-dev libpng-dev libfreetype-dev fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "korvald: these packages are missing and installing them needs root: ${missing[*]}" >&2
-        exit 1
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 out=build-package
 source=$out/source

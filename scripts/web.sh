@@ -6,31 +6,16 @@
 # Put the folder build-web/site/ on any static web host to publish the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/install-missing.sh
 root=$(pwd)
 what=${1:-serve}
 port=${KORVALD_WEB_PORT:-8000}
 
 packages=(g++ cmake make pkg-config libsdl2-dev libopenmpt-dev libpng-dev libfreetype-dev
           fonts-dejavu-core emscripten nodejs vorbis-tools python3)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
 # A node from elsewhere will do for emscripten.
-if [[ " ${missing[*]} " == *" nodejs "* ]] && command -v node >/dev/null; then
-    missing=("${missing[@]/nodejs/}")
-fi
-missing=(${missing[@]+"${missing[@]}"})
-if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "korvald: these packages are missing and installing them needs root: ${missing[*]}" >&2
-        exit 1
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+if command -v node >/dev/null; then packages=("${packages[@]/nodejs/}"); fi
+install_missing ${packages[@]}
 
 native=${KORVALD_NATIVE_BUILD:-build}
 web=build-web
