@@ -36,14 +36,14 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 # The window tests run in the plain pass above (one at a time); the vsync test times
 # frames on the real clock, which the sanitizers slow, so they are left out here. The
-# game without an audio device opens a window too, whose system libraries leak at exit
-# where the leak's stack cannot be told apart from ours: that run checks every memory
-# error but not leaks.
+# game without an audio device, and the game stopped by a hang-up in a window, open a
+# window too, whose system libraries leak at exit where the leak's stack cannot be told
+# apart from ours: those runs check every memory error but not leaks.
 window_tests='^(WindowTest|LiveWindowTest|VsyncTest)\.'
-no_audio_test='^Faults\.NoAudioDevice'
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E "$window_tests|$no_audio_test"
+system_leak_tests='^(Faults\.NoAudioDevice|StopSignal\.HangUpInAWindow)'
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E "$window_tests|$system_leak_tests"
 ASAN_OPTIONS="detect_leaks=0" \
-    ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -R "$no_audio_test"
+    ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -R "$system_leak_tests"
 
 stage "soak under the sanitizers: $soak_frames frames"
 # A small quarantine, so that the memory check sees the game's memory and not the

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <thread>
 
 #include "cdx/TestSupport.h"
@@ -175,8 +174,9 @@ TEST(IniFileTest, AKilledSaveNeverLosesOrTearsTheFile)
     const std::string path = dir.File("Korvald.ini");
     const std::string foreign = "; kept\n[Display]\nScale=2\n" + std::string(20000, '#') + "\n";
     WriteFile(path, foreign + "[Settings]\nHi=0\n");
-    const std::regex whole(
-        "; kept\n\\[Display\\]\nScale=2\n#{20000}\n\\[Settings\\]\nHi=([0-9]+)\n");
+    // The whole file: the foreign part as it was, then a score (a regex over 20000
+    // characters recurses too deep for a sanitizer's stack).
+    const std::string head = foreign + "[Settings]\nHi=";
     std::mt19937 random(7);
     int best = 0;
     for (int round = 0; round < 40; ++round) {
@@ -192,9 +192,12 @@ TEST(IniFileTest, AKilledSaveNeverLosesOrTearsTheFile)
         ::waitpid(child, nullptr, 0);
 
         const std::string text = ReadFile(path);
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(text, match, whole)) << text.substr(0, 200);
-        const int saved = std::stoi(match[1]);
+        ASSERT_TRUE(text.size() > head.size() + 1 && text.starts_with(head) &&
+                    text.back() == '\n')
+            << text.substr(0, 200);
+        const std::string digits = text.substr(head.size(), text.size() - head.size() - 1);
+        ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;
+        const int saved = std::stoi(digits);
         EXPECT_GE(saved, best) << "never goes back";
         best = saved;
         // What the killed save left behind goes at the next start.
