@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "app/PilotWorld.h"
+#include "game/GameSteps.h"
 #include "game/uMainform.h"
 
 namespace {
@@ -14,7 +15,7 @@ using KeyQueue = Autopilot::KeyQueue;
 enum class Action { Wait, Tap, Hold };
 
 // A release fires when the heat left after the press still has room for a shot.
-bool CanFire(const pilot::Gun& gun) { return std::max(gun.heat - 1, 0) + 10 <= 120; }
+bool CanFire(const pilot::Gun& gun) { return GunCanFire(std::max(gun.heat - 1, 0)); }
 
 // The plan's next step from a moment the key is up.
 Action NextAction(Plan& plan, const pilot::Gun& gun)
@@ -40,7 +41,7 @@ KeyQueue Expand(Action action, const pilot::Gun& gun)
         case Action::Tap:
             return {1, true};
         case Action::Hold:
-            return {1 + std::max(1, 16 - gun.holdCounter), true};
+            return {1 + std::max(1, kHoldsPerReversal + 1 - gun.holdCounter), true};
         case Action::Wait:
             break;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/GameRules.h"
+#include "game/GameSteps.h"
 #include "game/uMainform.h"
 
 namespace pilot {
@@ -42,6 +43,7 @@ World World::Snapshot(const TForm1& form, bool keyWasDown)
     world.lastEnemyDirection = form.LastEnemyDirection;
     world.damageLevel = form.DamageLevel;
     world.enemySpeed = form.EnemySpeed;
+    world.spawnUnit = form.SpawnUnit;
     world.destroyed = form.SatelliteDestroyed;
     return world;
 }
@@ -51,8 +53,7 @@ FrameEvents World::Step(int32_t frame, bool spaceDown)
     FrameEvents events;
     if (frame > 0) {
         // The frame loop's ramp, as it runs before every later frame.
-        frameCounter += 1;
-        if (frameCounter % kSpeedUpEvery == 0) enemySpeed += kSpeedUpStep;
+        RampDifficulty(frameCounter, enemySpeed, spawnUnit);
     }
     GunControl(spaceDown, events);
     ShotsPass(frame, events);
@@ -75,24 +76,14 @@ bool World::Quiet() const
 
 void World::GunControl(bool spaceDown, FrameEvents& events)
 {
-    const bool held = spaceDown && gun.keyWasDown;
-    const bool released = !spaceDown && gun.keyWasDown;
+    const SpaceKey space{.held = spaceDown && gun.keyWasDown,
+                         .released = !spaceDown && gun.keyWasDown};
     gun.keyWasDown = spaceDown;
-    if (held && !destroyed) {
-        gun.holdCounter += 1;
-        if (gun.holdCounter > kHoldsPerReversal) {
-            gun.holdCounter = 0;
-            gun.counterClockwise = gun.counterClockwise == 0 ? 1 : 0;
-        }
-    } else if (gun.heat + kShotHeat <= kMaxHeat && released && !destroyed) {
-        gun.heat += kShotHeat;
-        const int32_t d = gun.direction;
+    const GunTurn turn = StepGun(gun.State(), space, destroyed);
+    if (turn.fired) {
+        const int32_t d = turn.shotDirection;
         shots.Add({ShotStartX[d], ShotStartY[d], d, 1.0f, false, kNoPuff, 0});
-        gun.holdCounter = 0;
-        gun.direction = (gun.direction + (gun.counterClockwise != 0 ? 7 : 1)) & 7;
         events.fired = true;
-    } else if (gun.heat > 0) {
-        gun.heat -= 1;
     }
 }
 
@@ -145,12 +136,7 @@ void World::EnemiesPass(FrameEvents& events, bool& listEmpty)
             if (!destroyed && EnemyCrashes(enemy.x, enemy.y)) {
                 enemy.alive = false;
                 events.crashes += enemy.weight;
-                if (enemy.Real()) {
-                    if (damageLevel < 5)
-                        damageLevel += 1;
-                    else
-                        destroyed = true;
-                }
+                if (enemy.Real()) TakeCrash(damageLevel, destroyed);
                 continue;
             }
             MoveEnemy(enemy.x, enemy.y, enemy.direction, enemy.speed);
@@ -163,9 +149,9 @@ void World::EnemiesPass(FrameEvents& events, bool& listEmpty)
 
 void World::Spawner(bool listEmpty)
 {
-    spawnTimer -= 1;
+    const bool due = SpawnDue(spawnTimer, listEmpty, destroyed);
     if (destroyed || spawnGenerations == 0) return;
-    if (!spawnAdded_ && (spawnTimer <= 0 || listEmpty)) {
+    if (!spawnAdded_ && due) {
         spawnAdded_ = true;
         AddPossibleEnemies(lastEnemyDirection, 1.0f, 1);
     }
@@ -180,11 +166,11 @@ void World::Spawner(bool listEmpty)
 
 void World::AddPossibleEnemies(int32_t except, float weight, int32_t generation)
 {
-    // Any direction but the last one's, all equally likely.
-    for (int32_t d = 0; d < 8; ++d) {
-        if (d == except) continue;
-        enemies[d].Add(
-            {EnemyStartX[d], EnemyStartY[d], enemySpeed, d, weight / 7.0f, true, generation});
+    // Any direction the spawner may choose after the last one's, all equally likely.
+    const float chance = weight / static_cast<float>(kSpawnChoices);
+    for (int32_t d = 0; d < kDirections; ++d) {
+        if (!MayComeFrom(d, except)) continue;
+        enemies[d].Add({EnemyStartX[d], EnemyStartY[d], enemySpeed, d, chance, true, generation});
     }
 }
 

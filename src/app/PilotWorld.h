@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "game/GameSteps.h"
+
 class TForm1;
 
 namespace pilot {
@@ -16,6 +18,8 @@ struct Gun {
     int32_t holdCounter = 0;
     int32_t heat = 0;
     bool keyWasDown = false;  // SPACE as the last poll saw it
+
+    GunState State() { return {direction, counterClockwise, holdCounter, heat}; }
 };
 
 struct Enemy {
@@ -91,6 +95,7 @@ struct World {
     int32_t lastEnemyDirection = 0;
     int32_t damageLevel = 1;
     float enemySpeed = 1;
+    int32_t spawnUnit = 0;
     bool destroyed = false;
     // How many generations of the enemies the spawner may bring to add, each with its
     // chance: the next one, the one after it is shot down, ...

@@ -4,10 +4,15 @@
 // 7 clockwise; every coordinate is the top-left corner of an object's frame.
 #include <cstdint>
 
+inline constexpr int32_t kDirections = 8;
+
 // The gun.
 inline constexpr int32_t kShotHeat = 10;          // heat one shot adds
 inline constexpr int32_t kMaxHeat = 120;          // a shot that would pass this is not fired
 inline constexpr int32_t kHoldsPerReversal = 15;  // held polls past this reverse the gun
+
+// The satellite takes damage levels 1 to 5; a crash at the last one wrecks it.
+inline constexpr int32_t kLastDamageLevel = 5;
 
 // Where the satellite and its gun are drawn.
 inline constexpr int32_t kSatelliteX = 285;
@@ -34,6 +39,10 @@ inline constexpr int32_t kPuffLife = kPuffStageUpdates * (kPuffLastStage + 1);
 // The difficulty ramp: every so many frames enemies come faster.
 inline constexpr int32_t kSpeedUpEvery = 500;
 inline constexpr float kSpeedUpStep = 0.25f;
+// And every so many frames they come more often, down to a least spawn unit.
+inline constexpr int32_t kSpawnQuickensEvery = 150;
+inline constexpr int32_t kSpawnUnitStep = 2;
+inline constexpr int32_t kLeastSpawnUnit = 2;
 
 constexpr bool InBox(int32_t px, int32_t py, int32_t left, int32_t top, int32_t width,
                      int32_t height)

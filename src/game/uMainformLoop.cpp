@@ -3,6 +3,7 @@
 #include <string>
 
 #include "FrameObserver.h"
+#include "GameSteps.h"
 #include "SheetDraw.h"
 #include "cdx/Platform.h"
 #include "uMainform.h"
@@ -61,9 +62,7 @@ void TForm1::FormActivate()
 
 void TForm1::RunFrame()
 {
-    FrameCounter += 1;
-    if (FrameCounter % kSpeedUpEvery == 0) EnemySpeed += kSpeedUpStep;
-    if (FrameCounter % 150 == 0 && SpawnUnit > 2) SpawnUnit -= 2;
+    RampDifficulty(FrameCounter, EnemySpeed, SpawnUnit);
     FrameTimer->RestartTimer();
     if (Observer) Observer->BeforeFrame(*this);
 

@@ -1,6 +1,7 @@
 // The play frame: satellite and gun, the one key, the three object lists, the spawner,
 // the heat gauge, the end of the game and the repair banner.
 #include "GameRules.h"
+#include "GameSteps.h"
 #include "Random.h"
 #include "SheetDraw.h"
 #include "sound/Fmod.h"
@@ -55,27 +56,12 @@ void TForm1::DrawSatellite(int32_t damageFrame, int32_t gunDirection)
 void TForm1::GunControl()
 {
     const int space = Input->KeyState(kKeySpace);
-    if (space == ksHeld && !SatelliteDestroyed) {
-        // A long hold reverses the sense the gun steps in; a held gun does not cool.
-        HoldCounter += 1;
-        if (HoldCounter > kHoldsPerReversal) {
-            HoldCounter = 0;
-            GunCounterClockwise = GunCounterClockwise == 0 ? 1 : 0;
-        }
-    } else if (Heat + kShotHeat <= kMaxHeat && space == ksReleased && !SatelliteDestroyed) {
+    const GunTurn turn =
+        StepGun({GunDirection, GunCounterClockwise, HoldCounter, Heat},
+                {.held = space == ksHeld, .released = space == ksReleased}, SatelliteDestroyed);
+    if (turn.fired) {
         FSOUND_PlaySound(FSOUND_FREE, MissileSample);
-        Heat += kShotHeat;
-        Shots.push_back(std::make_unique<TShot>(GunDirection));
-        HoldCounter = 0;
-        if (GunCounterClockwise != 0) {
-            GunDirection -= 1;
-            if (GunDirection == -1) GunDirection = 7;
-        } else {
-            GunDirection += 1;
-            if (GunDirection == 8) GunDirection = 0;
-        }
-    } else if (Heat > 0) {
-        Heat -= 1;
+        Shots.push_back(std::make_unique<TShot>(turn.shotDirection));
     }
 }
 
@@ -116,10 +102,7 @@ void TForm1::EnemiesPass()
                 FSOUND_PlaySound(FSOUND_FREE, BoomSample);
                 Explosions.push_back(ExplosionAt(enemy));
                 enemy.Done = true;
-                if (DamageLevel < 5) {
-                    DamageLevel += 1;
-                } else {
-                    SatelliteDestroyed = true;
+                if (TakeCrash(DamageLevel, SatelliteDestroyed) == CrashResult::Wrecked) {
                     FSOUND_PlaySound(FSOUND_FREE, BoomSample);
                     for (int32_t k = 0; k < 15; ++k) {
                         const int32_t b = Random() % 80;
@@ -135,15 +118,11 @@ void TForm1::EnemiesPass()
 
 void TForm1::Spawner()
 {
-    SpawnTimer -= 1;
-    if ((SpawnTimer <= 0 || Enemies.empty()) && !SatelliteDestroyed) {
-        int32_t direction;
-        do {
-            direction = Random() % 8;
-        } while (direction == LastEnemyDirection);
+    if (SpawnDue(SpawnTimer, Enemies.empty(), SatelliteDestroyed)) {
+        const int32_t direction = ChooseEnemyDirection(LastEnemyDirection, Random);
         LastEnemyDirection = direction;
         Enemies.push_back(std::make_unique<TEnemy>(EnemySpeed, direction));
-        SpawnTimer = (Random() % 5 + 1) * SpawnUnit;
+        SpawnTimer = SpawnInterval(Random(), SpawnUnit);
     }
 }
 
