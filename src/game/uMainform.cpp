@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ArtFiles.h"
 #include "Random.h"
 #include "cdx/ReportError.h"
 
@@ -16,9 +17,12 @@ namespace {
 
 constexpr const char* kArtFolder = "./art";
 
+// The path the game opens an art file by.
+std::string ArtPath(const ArtFile& art) { return std::string(kArtFolder) + "/" + art.file; }
+
 struct SheetAsset {
     std::unique_ptr<CDXSprite> TForm1::*field;
-    const char* file;
+    ArtFile art;
     int frameWidth;
     int frameHeight;
     bool keyed;
@@ -26,26 +30,26 @@ struct SheetAsset {
 
 // In load order.
 constexpr SheetAsset kSheets[] = {
-    {&TForm1::SatelliteSprite, "./art/korvald.bmp", 80, 80, true},
-    {&TForm1::GunSprite, "./art/korvald_gun.bmp", 34, 34, true},
-    {&TForm1::EnemySprite, "./art/korvald_enemy.bmp", 34, 34, true},
-    {&TForm1::ExploSprite, "./art/korvald_explo.bmp", 64, 64, true},
-    {&TForm1::GaugeSprite, "./art/korvald_energy.bmp", 40, 40, true},
-    {&TForm1::PanelSprite, "./art/korvald_rightside.bmp", 150, 600, false},
-    {&TForm1::BannerSprite, "./art/QXBanner.bmp", 468, 60, false},
+    {&TForm1::SatelliteSprite, kSatelliteArt, 80, 80, true},
+    {&TForm1::GunSprite, kGunArt, 34, 34, true},
+    {&TForm1::EnemySprite, kEnemyArt, 34, 34, true},
+    {&TForm1::ExploSprite, kExploArt, 64, 64, true},
+    {&TForm1::GaugeSprite, kGaugeArt, 40, 40, true},
+    {&TForm1::PanelSprite, kPanelArt, 150, 600, false},
+    {&TForm1::BannerSprite, kBannerArt, 468, 60, false},
 };
 
 struct FontAsset {
     std::unique_ptr<CDXBitmapFont> TForm1::*field;
-    const char* metrics;
-    const char* picture;
+    ArtFile metrics;
+    ArtFile picture;
     int glyphWidth;
     int glyphHeight;
 };
 
 constexpr FontAsset kFonts[] = {
-    {&TForm1::SmallFont, "./art/smallfont.fntinfo", "./art/smallfont.bmp", 9, 11},
-    {&TForm1::BigFont, "./art/korvald_Font2.fntinfo", "./art/korvald_Font2.bmp", 26, 34},
+    {&TForm1::SmallFont, kSmallFontMetricsArt, kSmallFontPictureArt, 9, 11},
+    {&TForm1::BigFont, kBigFontMetricsArt, kBigFontPictureArt, 26, 34},
 };
 
 }  // namespace
@@ -95,12 +99,13 @@ void TForm1::LoadAssets(bool reportFailures)
     for (const SheetAsset& asset : kSheets) {
         auto& sprite = this->*asset.field;
         sprite = std::make_unique<CDXSprite>();
+        const std::string file = ArtPath(asset.art);
         const int result =
-            sprite->LoadSheet(Display.get(), asset.file, asset.frameWidth, asset.frameHeight);
+            sprite->LoadSheet(Display.get(), file, asset.frameWidth, asset.frameHeight);
         if (result != kSheetLoaded) {
             const std::string& why = sprite->Tile().LoadError();
             failures.push_back("Could not load picture " +
-                               (why.empty() ? std::string(asset.file) + ": no display" : why));
+                               (why.empty() ? file + ": no display" : why));
         } else if (asset.keyed) {
             sprite->SetTransparentFromCorner();
         }
@@ -108,20 +113,19 @@ void TForm1::LoadAssets(bool reportFailures)
     for (const FontAsset& asset : kFonts) {
         auto& font = this->*asset.field;
         font = std::make_unique<CDXBitmapFont>();
+        const std::string metrics = ArtPath(asset.metrics);
         int result;
         try {
-            result = font->Load(Display.get(), asset.metrics, asset.picture, asset.glyphWidth,
+            result = font->Load(Display.get(), metrics, ArtPath(asset.picture), asset.glyphWidth,
                                 asset.glyphHeight);
         } catch (const std::exception& error) {
-            failures.push_back(std::string("Could not load font ") + asset.metrics + ": " +
-                               error.what());
+            failures.push_back("Could not load font " + metrics + ": " + error.what());
             continue;
         }
         if (result == kFontNoPicture) {
             failures.push_back("Could not load font picture " + font->LoadError);
         } else if (result == kFontNoMetrics) {
-            failures.push_back(std::string("Could not load font metrics ") + asset.metrics +
-                               ": no such file");
+            failures.push_back("Could not load font metrics " + metrics + ": no such file");
         } else if (result != kFontLoaded) {
             failures.push_back("Could not load font metrics " + font->LoadError);
         }

@@ -2,20 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ArtFixtures.h"
+#include "game/ArtFiles.h"
 #include "support/GameRun.h"
 
 namespace art_test {
 namespace {
 
-const char* const kArtFiles[] = {
-    "korvald.bmp",          "korvald_gun.bmp",       "korvald_enemy.bmp",     "korvald_explo.bmp",
-    "korvald_energy.bmp",   "korvald_rightside.bmp", "QXBanner.bmp",          "smallfont.bmp",
-    "smallfont.fntinfo",    "korvald_Font2.bmp",     "korvald_Font2.fntinfo", "korvald_intro.s3m",
-    "korvald_game.mod",     "korvald_missile.wav",   "korvald_boom.wav",      "korvald_icon_16.png",
-    "korvald_icon_24.png",  "korvald_icon_32.png",   "korvald_icon_48.png",   "korvald_icon_64.png",
-    "korvald_icon_128.png", "korvald_icon_256.png"};
+// Every file artgen writes: the ones the game loads and the icons.
+std::vector<std::string> EveryArtFile()
+{
+    std::vector<std::string> names;
+    for (const ArtFile& art : kArtFiles) names.emplace_back(art.file);
+    for (const char* icon : kIconFiles) names.emplace_back(icon);
+    return names;
+}
 
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
@@ -27,7 +30,7 @@ TEST(ArtgenRunTest, GeneratesIdenticalBytesEveryRun)
     const auto out = temp / "nested" / "art";
     ASSERT_EQ(RunCommand(Quoted(ArtgenBinary()) + " --out " + Quoted(out), temp / "err"), 0)
         << temp.Read("err");
-    for (const char* name : kArtFiles) {
+    for (const std::string& name : EveryArtFile()) {
         const auto fresh = ReadBytes(out / name);
         EXPECT_FALSE(fresh.empty()) << name;
         EXPECT_TRUE(fresh == ReadBytes(GeneratedArt(name))) << name << " differs between runs";
