@@ -3,6 +3,7 @@
 // against the game itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/Autopilot.h"
 #include "app/PilotWorld.h"
 #include "game/FormFixture.h"
+#include "game/GameSteps.h"
 #include "support/GameRun.h"
 
 namespace {
@@ -328,6 +330,74 @@ TEST_F(AutopilotModel, ForeseesThePlayFrameExactly)
     EXPECT_GT(kills, 0) << "the patterns should shoot something down";
     EXPECT_GT(crashes, 0) << "and let something through";
     EXPECT_GT(snapshots, 0) << "and leave spent shots behind";
+}
+
+TEST_F(AutopilotModel, ForeseesWhenAndWhereTheSpawnerBringsTheNextEnemy)
+{
+    // The spawner's two reasons to bring an enemy, each after the frame loop's ramp has
+    // made enemies faster: its timer runs out, or the last enemy has gone (here by
+    // crashing, which leaves the list empty one frame later).
+    const struct {
+        const char* name;
+        int32_t frameCounter;
+        int32_t spawnTimer;
+        int32_t direction;  // of the one enemy in flight
+        float speed;
+    } cases[] = {
+        {"the timer runs out", 490, 30, 6, 0.0f},  // a still enemy above, never gone
+        {"the last enemy crashes", 450, 1000000, 0, 3.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto keys = std::make_shared<PatternKeys>();
+        cdx::Config().keys = keys;
+        TForm1& f = Form();
+        f.NewGame();
+        f.Enemies.clear();
+        f.Enemies.push_back(std::make_unique<TEnemy>(c.speed, c.direction));
+        f.FrameCounter = c.frameCounter;
+        f.SpawnTimer = c.spawnTimer;
+        f.LastEnemyDirection = 2;
+        f.Input->ReadDevices();
+
+        pilot::World model = pilot::World::Snapshot(f, false);
+        model.spawnGenerations = 1;
+        int spawnFrame = -1;
+        for (int frame = 0; frame < 200 && spawnFrame < 0; ++frame) {
+            // The frame loop's ramp runs before every frame after the snapshot's.
+            if (frame > 0) RampDifficulty(f.FrameCounter, f.EnemySpeed, f.SpawnUnit);
+            const int32_t lastDirection = f.LastEnemyDirection;
+            f.PlayFrame();
+            model.Step(frame, false);
+
+            std::vector<int32_t> possible;
+            for (int32_t d = 0; d < 8; ++d) {
+                for (const pilot::Enemy& e : model.enemies[d]) {
+                    if (!e.Real()) possible.push_back(d);
+                }
+            }
+            // A new enemy never comes from the last one's direction.
+            if (f.LastEnemyDirection == lastDirection) {
+                EXPECT_TRUE(possible.empty()) << "foreseen too early, in frame " << frame;
+                continue;
+            }
+            spawnFrame = frame;
+            const TEnemy& made = *f.Enemies.back();
+            ASSERT_EQ(possible.size(), 7u) << "frame " << frame;
+            EXPECT_EQ(std::count(possible.begin(), possible.end(), lastDirection), 0);
+            bool found = false;
+            for (const pilot::Enemy& e : model.enemies[made.Direction]) {
+                if (e.Real()) continue;
+                found = true;
+                EXPECT_EQ(e.x, made.X);
+                EXPECT_EQ(e.y, made.Y);
+                EXPECT_EQ(e.speed, made.Speed);
+            }
+            EXPECT_TRUE(found) << "the direction the game chose, " << made.Direction;
+        }
+        ASSERT_GT(spawnFrame, 0) << "the spawner brought nothing";
+        EXPECT_GT(f.EnemySpeed, 1.0f) << "the ramp should have run before the spawn";
+    }
 }
 
 TEST(AutopilotNextEnemies, WithNoEnemyLeftTheModelWeighsWhereTheyMayComeFrom)
