@@ -8,7 +8,7 @@
 
 #include "BenchGame.h"
 #include "cdx/CDXScreen.h"
-#include "cdx/SdlDisplay.h"
+#include "cdx/sdl/SdlWindow.h"
 
 namespace {
 

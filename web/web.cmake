@@ -1,9 +1,8 @@
 # The browser build (emscripten): the same units as the desktop game, with the page's
-# platform in place of SDL's and the page's songs in place of libopenmpt's.
+# backend (web/) in place of the desktop's (sdl/): the page's platform in place of SDL's
+# and the page's songs in place of libopenmpt's.
 file(GLOB CDX_SOURCES CONFIGURE_DEPENDS src/cdx/*.cpp src/cdx/web/*.cpp)
-list(FILTER CDX_SOURCES EXCLUDE REGEX "/src/cdx/(EventPump|Platform|PngReader|PngWriter|SdlDisplay)\\.cpp$")
 file(GLOB SOUND_SOURCES CONFIGURE_DEPENDS src/sound/*.cpp src/sound/web/*.cpp)
-list(FILTER SOUND_SOURCES EXCLUDE REGEX "/src/sound/(AudioDevice|Song)\\.cpp$")
 file(GLOB OTHER_SOURCES CONFIGURE_DEPENDS src/io/*.cpp src/vcl/*.cpp src/game/*.cpp src/app/*.cpp)
 
 set(KORVALD_WEB_LIBRARY ${CMAKE_CURRENT_SOURCE_DIR}/src/cdx/web/korvald_web.js)

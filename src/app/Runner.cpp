@@ -19,7 +19,7 @@
 #include "app/Trace.h"
 #include "app/Usage.h"
 #include "cdx/Platform.h"
-#include "cdx/SdlDisplay.h"
+#include "cdx/Display.h"
 #include "cdx/StopSignals.h"
 #include "game/FrameObserver.h"
 #include "io/OutputFile.h"

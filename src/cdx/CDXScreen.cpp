@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "cdx/Display.h"
 #include "cdx/Platform.h"
-#include "cdx/SdlDisplay.h"
 
 namespace {
 

@@ -1,13 +1,8 @@
 #include "cdx/Platform.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
-#include "cdx/EventPump.h"
-#include "cdx/SdlDisplay.h"
+#include "cdx/PlatformBackend.h"
 #include "cdx/StopSignals.h"
 
 namespace cdx {
@@ -20,16 +15,6 @@ int64_t& VirtualMicros()
     return micros;
 }
 
-// Microseconds since the first call, split so the product never overflows.
-int64_t CounterMicros()
-{
-    static const Uint64 frequency = SDL_GetPerformanceFrequency();
-    static const Uint64 origin = SDL_GetPerformanceCounter();
-    const Uint64 ticks = SDL_GetPerformanceCounter() - origin;
-    return static_cast<int64_t>(ticks / frequency * 1000000 +
-                                ticks % frequency * 1000000 / frequency);
-}
-
 }  // namespace
 
 PlatformConfig& Config()
@@ -40,34 +25,35 @@ PlatformConfig& Config()
 
 bool Headless() { return Config().mode == DisplayMode::Headless; }
 
-int64_t NowMicros() { return Headless() ? VirtualMicros() : CounterMicros(); }
+int64_t NowMicros() { return Headless() ? VirtualMicros() : backend::LiveMicros(); }
 
 void AdvanceVirtualTime(int64_t micros) { VirtualMicros() += micros; }
 
 void WaitMicros(int64_t micros)
 {
     if (Headless() || micros <= 0) return;
-    // In short steps, so a stop signal cuts a long wait (the start banner's) short.
-    constexpr auto kStep = std::chrono::milliseconds(10);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
-    for (auto now = std::chrono::steady_clock::now(); now < until && !StopRequested();
-         now = std::chrono::steady_clock::now()) {
-        std::this_thread::sleep_for(
-            std::min<std::chrono::steady_clock::duration>(kStep, until - now));
-    }
+    backend::LiveWait(micros);
 }
 
 void SleepMs(int ms) { WaitMicros(int64_t{ms} * 1000); }
 
-void ShutdownDisplay()
+std::vector<PlatformEvent> PumpEvents()
 {
-    CloseControllers();
-    CloseWindow();
-    if (SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    std::vector<PlatformEvent> events;
+    if (Headless()) {
+        AdvanceVirtualTime(kFrameMicros);
+    } else if (backend::LiveStep()) {
+        events.push_back(PlatformEvent::CloseRequested);
     }
-    // Leave SDL whole if another part (the sound) still uses it.
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    if (Config().scriptedEvents) {
+        for (PlatformEvent scripted : Config().scriptedEvents()) events.push_back(scripted);
+    }
+    // A stop signal is one more close request, in every mode.
+    if (TakeStopRequest() &&
+        std::find(events.begin(), events.end(), PlatformEvent::CloseRequested) == events.end()) {
+        events.push_back(PlatformEvent::CloseRequested);
+    }
+    return events;
 }
 
 }  // namespace cdx

@@ -1,6 +1,9 @@
 #pragma once
 // What the command line chose for the kit: where pictures go, where keys come from,
 // which clock paces frames. Set once by the program entry before the main form exists.
+// The platform's face, the same in every build: the configuration, virtual time and the
+// message step's merging of scripted events are written once (Platform.cpp); the clock,
+// the waits and the window's or page's events come from the backend (PlatformBackend.h).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,7 +67,10 @@ struct PlatformConfig {
 PlatformConfig& Config();
 bool Headless();
 
-// Microseconds on the platform clock: SDL's performance counter, or virtual time.
+// One frame of the message step: headless, each step moves virtual time on by this much.
+inline constexpr int64_t kFrameMicros = 20000;
+
+// Microseconds on the platform clock: the backend's clock, or virtual time when headless.
 int64_t NowMicros();
 // Headless only: moves virtual time on.
 void AdvanceVirtualTime(int64_t micros);
@@ -75,8 +81,8 @@ void SleepMs(int ms);
 
 // Message step: handles pending window events (keys, mouse, gamepad, resize, the
 // full-screen toggle, F12 screenshots) and returns the ones the application acts on,
-// followed by the scripted ones. When headless, moves virtual time on by one frame
-// (20 ms) and returns only the scripted events.
+// followed by the scripted ones and a stop signal's close request. When headless, moves
+// virtual time on by one frame and returns only the scripted events (and the stop).
 std::vector<PlatformEvent> PumpEvents();
 
 // The live key table the window's events keep up to date (SPACE and ESCAPE, plus the
@@ -86,7 +92,7 @@ KeySource& LiveKeys();
 // Saves a surface as PNG. Empty string on success, else a one-line reason.
 std::string SavePng(const CDXSurface& surface, const std::string& path);
 
-// Closes the window and SDL, if open.
+// Closes the display and what the backend opened for it, if open.
 void ShutdownDisplay();
 
 }  // namespace cdx

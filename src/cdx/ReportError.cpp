@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "cdx/CDXScreen.h"
+#include "cdx/Display.h"
 #include "cdx/Platform.h"
-#include "cdx/SdlDisplay.h"
 #include "vcl/Forms.h"
 
 namespace {

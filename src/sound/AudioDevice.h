@@ -1,5 +1,7 @@
 #pragma once
-// The SDL audio device: pulls 16-bit stereo frames from the mixer on SDL's audio thread.
+// The sound output: pulls 16-bit stereo frames from the mixer as the machine plays them.
+// Each backend brings its own: SDL's audio thread on the desktop (sound/sdl/), the page's
+// WebAudio in a browser (sound/web/).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,7 +20,8 @@ public:
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    // Held around every change to the mixer while the device plays.
+    // Held around every change to the mixer while the device plays (where it plays on a
+    // thread of its own).
     void Lock();
     void Unlock();
 

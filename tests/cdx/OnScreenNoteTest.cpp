@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "cdx/CDXSurface.h"
+#include "cdx/Display.h"
 #include "cdx/OnScreenNote.h"
 #include "cdx/Platform.h"
-#include "cdx/SdlDisplay.h"
 
 namespace {
 

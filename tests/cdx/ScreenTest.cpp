@@ -11,8 +11,8 @@
 #include "cdx/CDXScreen.h"
 #include "cdx/CDXSprite.h"
 #include "cdx/Platform.h"
-#include "cdx/SdlDisplay.h"
 #include "cdx/TestSupport.h"
+#include "cdx/sdl/SdlWindow.h"
 
 namespace {
 

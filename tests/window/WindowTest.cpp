@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
-#include "cdx/SdlDisplay.h"
+#include "cdx/Display.h"
 #include "game/FrameObserver.h"
 #include "game/uMainform.h"
 #include "support/GameRun.h"

@@ -1,5 +1,6 @@
 #pragma once
 // The page's side of the platform: functions of our JavaScript library (korvald_web.js).
+// The sound's side of the page has its own header (sound/web/WebAudioBridge.h).
 #include <cstdint>
 
 extern "C" {
@@ -26,11 +27,7 @@ void korvald_web_present(const uint32_t* pixels, int width, int height);
 // Draws the pixels on the canvas and keeps the canvas's PNG under `name` for the page.
 // 0 on success.
 int korvald_web_save_picture(const uint32_t* pixels, int width, int height, const char* name);
-void korvald_web_toggle_fullscreen();
 void korvald_web_show_error(const char* text);
-// Starts the page's sound output at `rate`; it pulls frames with korvald_web_mix. 0 when
-// the page has no sound.
-int korvald_web_audio_start(int rate);
 // A game has just ended (the page saves the high score and offers the recording).
 void korvald_web_game_over();
 // The program has ended with `code`.

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "cdx/CDXSurface.h"
-#include "cdx/SdlDisplay.h"
+#include "cdx/Display.h"
 #include "cdx/web/WebBridge.h"
 
 namespace cdx {
@@ -56,11 +56,7 @@ void PresentPicture(const CDXSurface& picture)
 
 const CDXSurface* ShownPicture() { return State().open ? State().shown.get() : nullptr; }
 
-void ToggleFullscreen() { korvald_web_toggle_fullscreen(); }
 void LeaveFullscreen() {}
-void UpdateScaling() {}
-void RecreateTexture() {}
-SDL_Window* ActiveWindow() { return nullptr; }
 // The page lays the canvas out itself; the desktop's window choices are not kept here.
 std::optional<DisplayChoices> CurrentDisplayChoices() { return std::nullopt; }
 

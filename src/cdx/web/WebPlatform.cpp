@@ -6,17 +6,15 @@
 #include <cstdio>
 
 #include "cdx/CDXSurface.h"
-#include "cdx/EventPump.h"
+#include "cdx/Display.h"
 #include "cdx/LiveKeyTable.h"
 #include "cdx/Platform.h"
-#include "cdx/SdlDisplay.h"
+#include "cdx/PlatformBackend.h"
 #include "cdx/web/WebBridge.h"
 
 namespace cdx {
 
 namespace {
-
-constexpr int64_t kFrameMicros = 20000;
 
 // The game's clock. It moves only when the page lets time pass (a frame is due, a wait
 // ends), so a hidden tab, which gets no animation frames, stops it.
@@ -68,48 +66,28 @@ void ApplyPageEvents()
 
 }  // namespace
 
-PlatformConfig& Config()
+namespace backend {
+
+int64_t LiveMicros() { return GameMicros(); }
+
+void LiveWait(int64_t micros)
 {
-    static PlatformConfig config;
-    return config;
-}
-
-bool Headless() { return Config().mode == DisplayMode::Headless; }
-
-int64_t NowMicros() { return GameMicros(); }
-
-void AdvanceVirtualTime(int64_t micros) { GameMicros() += micros; }
-
-void WaitMicros(int64_t micros)
-{
-    if (Headless() || micros <= 0) return;
     // Hands the page back to the browser meanwhile: it keeps drawing and playing.
     emscripten_sleep(static_cast<unsigned>((micros + 999) / 1000));
     GameMicros() += micros;
 }
 
-void SleepMs(int ms) { WaitMicros(int64_t{ms} * 1000); }
-
-std::vector<PlatformEvent> PumpEvents()
+// A frame of the game's clock per step, once the page's frames have brought it due. The
+// page has no close box of its own: it never asks to close.
+bool LiveStep()
 {
-    std::vector<PlatformEvent> events;
-    if (Headless()) {
-        AdvanceVirtualTime(kFrameMicros);
-    } else {
-        WaitUntilFrameDue();
-        AdvanceVirtualTime(kFrameMicros);
-        ApplyPageEvents();
-    }
-    if (Config().scriptedEvents) {
-        for (PlatformEvent scripted : Config().scriptedEvents()) events.push_back(scripted);
-    }
-    return events;
+    WaitUntilFrameDue();
+    GameMicros() += kFrameMicros;
+    ApplyPageEvents();
+    return false;
 }
 
-void CloseControllers()
-{
-    // The page reads gamepads afresh at every poll; nothing stays open.
-}
+}  // namespace backend
 
 std::string SavePng(const CDXSurface& surface, const std::string& path)
 {

@@ -103,10 +103,6 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  korvald_web_toggle_fullscreen: function() {
-    window.KorvaldPage.toggleFullscreen();
-  },
-
   korvald_web_show_error: function(text) {
     window.KorvaldPage.showError(UTF8ToString(text));
   },

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "cdx/web/WebBridge.h"
 #include "sound/AudioDevice.h"
 #include "sound/Mixer.h"
 #include "sound/SoundSystem.h"
+#include "sound/web/WebAudioBridge.h"
 
 namespace sound {
 

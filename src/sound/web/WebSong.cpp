@@ -17,8 +17,6 @@
 namespace sound {
 namespace {
 
-constexpr int kMaxVolume = 256;
-constexpr int kUnityGainQ16 = 1 << 16;
 constexpr char kMagic[] = "KVPCM001";
 constexpr std::size_t kMagicBytes = 8;
 constexpr std::size_t kHeaderBytes = kMagicBytes + 16;
@@ -64,8 +62,6 @@ void Song::DecoderDeleter::operator()(Decoder* decoder) const
     delete decoder;
 }
 
-Song::Song(Decoder* decoder) : decoder_(decoder) { SetVolume(kMaxVolume); }
-
 std::unique_ptr<Song> Song::Load(std::span<const std::uint8_t> bytes, std::string& error)
 {
     if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kMagic, kMagicBytes) != 0) {
@@ -90,11 +86,6 @@ std::unique_ptr<Song> Song::Load(std::span<const std::uint8_t> bytes, std::strin
 void Song::Restart() { decoder_->position = 0; }
 
 void Song::SetLooping(bool looping) { decoder_->looping = looping; }
-
-void Song::SetVolume(int volume)
-{
-    gainQ16_ = std::clamp(volume, 0, kMaxVolume) * kUnityGainQ16 / kMaxVolume;
-}
 
 double Song::DurationSeconds() const
 {

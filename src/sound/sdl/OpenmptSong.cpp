@@ -1,24 +1,9 @@
-#include "sound/Song.h"
-
+// Songs on the desktop: modules rendered by libopenmpt.
 #include <libopenmpt/libopenmpt.h>
 
-#include <algorithm>
+#include "sound/Song.h"
 
 namespace sound {
-namespace {
-
-constexpr int kMaxVolume = 256;
-constexpr int kUnityGainQ16 = 1 << 16;
-
-// Linear: 256 is full level, 127 about half. libopenmpt plays one full-scale channel
-// of a four-channel module at nearly half of full scale, so a whole song already peaks
-// high; at half level it sits under the effects (see the effects' lift in the mixer).
-int VolumeToGainQ16(int volume)
-{
-    return std::clamp(volume, 0, kMaxVolume) * kUnityGainQ16 / kMaxVolume;
-}
-
-}  // namespace
 
 struct Song::Decoder {
     openmpt_module* module;
@@ -29,8 +14,6 @@ void Song::DecoderDeleter::operator()(Decoder* decoder) const
     openmpt_module_destroy(decoder->module);
     delete decoder;
 }
-
-Song::Song(Decoder* decoder) : decoder_(decoder) { SetVolume(kMaxVolume); }
 
 std::unique_ptr<Song> Song::Load(std::span<const std::uint8_t> bytes, std::string& error)
 {
@@ -57,8 +40,6 @@ void Song::SetLooping(bool looping)
 {
     openmpt_module_set_repeat_count(decoder_->module, looping ? -1 : 0);
 }
-
-void Song::SetVolume(int volume) { gainQ16_ = VolumeToGainQ16(volume); }
 
 double Song::DurationSeconds() const
 {

@@ -1,5 +1,5 @@
-#include "cdx/SdlDisplay.h"
-
+// The one SDL window with its renderer and streaming texture, and a copy of the picture
+// it shows last (for screenshots and the fade).
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,7 +8,8 @@
 
 #include "cdx/CDXSurface.h"
 #include "cdx/OnScreenNote.h"
-#include "cdx/PngReader.h"
+#include "cdx/sdl/PngReader.h"
+#include "cdx/sdl/SdlWindow.h"
 
 namespace cdx {
 

@@ -1,4 +1,4 @@
-#include "cdx/PngReader.h"
+#include "cdx/sdl/PngReader.h"
 
 #include <png.h>
 

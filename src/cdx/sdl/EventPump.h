@@ -1,5 +1,5 @@
 #pragma once
-// The message step's own state: the gamepads it has opened.
+// The SDL message step's own state: the gamepads it has opened.
 namespace cdx {
 
 // Closes every gamepad opened on hot-plug events.

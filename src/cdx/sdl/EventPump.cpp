@@ -1,8 +1,7 @@
-#include "cdx/EventPump.h"
+#include "cdx/sdl/EventPump.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -12,15 +11,14 @@
 #include "cdx/LiveKeyTable.h"
 #include "cdx/OnScreenNote.h"
 #include "cdx/Platform.h"
+#include "cdx/PlatformBackend.h"
 #include "cdx/Screenshot.h"
-#include "cdx/SdlDisplay.h"
-#include "cdx/StopSignals.h"
+#include "cdx/sdl/SdlWindow.h"
 
 namespace cdx {
 
 namespace {
 
-constexpr int64_t kFrameMicros = 20000;
 constexpr int kNoKey = -1;
 
 std::map<SDL_JoystickID, SDL_GameController*>& Controllers()
@@ -221,27 +219,14 @@ bool HandleEvent(const SDL_Event& event)
 
 }  // namespace
 
-std::vector<PlatformEvent> PumpEvents()
+bool backend::LiveStep()
 {
-    std::vector<PlatformEvent> events;
-    if (Headless()) {
-        AdvanceVirtualTime(kFrameMicros);
-    } else if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
-        // A click on the close box sends both a window close and a quit: one request.
-        bool closeRequested = false;
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) closeRequested |= HandleEvent(event);
-        if (closeRequested) events.push_back(PlatformEvent::CloseRequested);
-    }
-    if (Config().scriptedEvents) {
-        for (PlatformEvent scripted : Config().scriptedEvents()) events.push_back(scripted);
-    }
-    // A stop signal is one more close request, in every mode.
-    if (TakeStopRequest() &&
-        std::find(events.begin(), events.end(), PlatformEvent::CloseRequested) == events.end()) {
-        events.push_back(PlatformEvent::CloseRequested);
-    }
-    return events;
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+    // A click on the close box sends both a window close and a quit: one request.
+    bool closeRequested = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) closeRequested |= HandleEvent(event);
+    return closeRequested;
 }
 
 void CloseControllers()
