@@ -12,25 +12,20 @@ export KORVALD_NATIVE_BUILD=$native
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 bash scripts/web.sh build >/dev/null
 
+source tests/web/serve.sh
 work=$(mktemp -d)
-server_pid=
 cleanup() {
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+    web_server_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -p "$work/desktop"
 ln -s "$root/$native/art" "$work/desktop/art"
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory build-web/site >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -1)
-    [ -n "$port" ] && break
-    sleep 0.1
-done
+# The page reads the script from beside the site's files.
+web_server_start "$work" build-web/site tests/web/scripted-game.txt ||
+    { echo "bench: the web server did not start" >&2; exit 1; }
 
 cp tests/web/scripted-game.txt "$work/desktop/"
-ln -s "$root/tests/web/scripted-game.txt" "$work/scripted-game.txt"
 
 # best_of CMD...: the least of three timings the command prints.
 best_of() {
@@ -54,7 +49,7 @@ desktop_run() {
 
 # Seconds the page's game takes for a run (start-up included, the page's loading not).
 page_run() {
-    node tests/web/run_page.js "http://127.0.0.1:$port/?headless=1&$1" "$work/t.jsonl" |
+    node tests/web/run_page.js "$web_server_url/?headless=1&$1" "$work/t.jsonl" |
         sed -n 's/.*game \([0-9.]*\) s.*/\1/p'
 }
 
@@ -78,12 +73,9 @@ print(f"{name}: desktop frame {desktop:.3f} ms, browser frame {page:.3f} ms, rat
 PY
 }
 
-# The page serves the script from the site's folder.
-cp tests/web/scripted-game.txt build-web/site/.bench-scripted-game.txt
-compare "scripted game, $frames frames" "$frames" "input=.bench-scripted-game.txt" \
+compare "scripted game, $frames frames" "$frames" "input=scripted-game.txt" \
     --input scripted-game.txt
 compare "autoplayed game, $frames frames" "$frames" "autoplay=1&seed=3" --autoplay --seed 3
-rm -f build-web/site/.bench-scripted-game.txt
 
 echo "site (build-web/site), bytes per file:"
 (cd build-web/site && du -b -- * | sort -k2 && du -cb -- * | tail -1)

@@ -63,6 +63,8 @@ desktop-file-validate "/usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml" >/dev/null
 [ -f "/usr/share/icons/hicolor/16x16/apps/$id.png" ] || fail "no 16 x 16 icon"
 man -w 6 korvald >/dev/null || fail "man 6 korvald finds no page"
+[ -f /usr/share/bash-completion/completions/korvald ] || fail "no bash completion"
+bash -c 'source /usr/share/bash-completion/completions/korvald; COMP_WORDS=(korvald --no-m); COMP_CWORD=1; _korvald; [ "${COMPREPLY[*]}" = --no-music ]' || fail "the bash completion does not complete --no-m"
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z /usr/share/man/man6/korvald.6.gz >/dev/null
 
 echo "==== apt remove --purge korvald"
@@ -75,6 +77,7 @@ while read -r path; do
             # shared folders may stay; anything of ours under them may not
             case $path in
                 /usr/share/doc/korvald* | /usr/share/games/korvald* | /usr/share/man/man6/korvald* | \
+                    /usr/share/bash-completion/completions/korvald | \
                     */"$id".*) [ -e "$path" ] && left+=("$path") ;;
             esac ;;
         *) [ -e "$path" ] && [ ! -d "$path" ] && left+=("$path") ;;

@@ -6,10 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-missing.sh
+source scripts/packages.sh
 
-packages=(dpkg-dev debhelper fakeroot lintian cmake make g++ pkg-config libsdl2-dev
-          libopenmpt-dev libpng-dev libfreetype-dev fonts-dejavu-core)
-install_missing "${packages[@]}"
+# The package is built without its tests (they run from scripts/test.sh), so what only
+# the tests need is left out.
+mapfile -t packages < <(build_depends nocheck)
+install_missing "${packages[@]}" "${package_tools[@]}"
 
 out=build-package
 source=$out/source
@@ -29,7 +31,8 @@ if command -v ccache >/dev/null; then
     export KORVALD_CMAKE_ARGS="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
     export CCACHE_BASEDIR="$PWD/$source" CCACHE_NOHASHDIR=1
 fi
-(cd "$source" && dpkg-buildpackage -b -us -uc -j"$(nproc)")
+export DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}"
+(cd "$source" && dpkg-buildpackage -b -us -uc -Pnocheck -j"$(nproc)")
 
 deb=$(ls "$out"/korvald_*.deb)
 echo "==== lintian $deb"

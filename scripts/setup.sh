@@ -4,11 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-missing.sh
+source scripts/packages.sh
 
-packages=(g++ cmake make pkg-config libsdl2-dev libopenmpt-dev libpng-dev libfreetype-dev
-          fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev util-linux
-          ${KORVALD_EXTRA_PACKAGES:-})
-install_missing "${packages[@]}"
+# The Debian package's build dependencies, tests and benchmarks included, and whatever
+# the caller adds (KORVALD_EXTRA_PACKAGES, words).
+mapfile -t packages < <(build_depends)
+install_missing "${packages[@]}" ${KORVALD_EXTRA_PACKAGES:-}
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KORVALD_CMAKE_ARGS:-} >/dev/null
 cmake --build build -j"$(nproc)"

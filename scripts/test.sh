@@ -7,9 +7,8 @@
 # whole game under them, and a short run of every fuzz target. Any failure fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-KORVALD_EXTRA_PACKAGES="xvfb xauth xdotool x11-utils clang-14 libclang-rt-14-dev appstream
-    desktop-file-utils man-db emscripten chromium node-ws ffmpeg vorbis-tools python3" \
-    bash scripts/setup.sh
+source scripts/packages.sh
+KORVALD_EXTRA_PACKAGES="${test_tools[*]} ${web_tools[*]}" bash scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # Sizes of the reliability passes, measured to keep the whole script well under an hour

@@ -7,12 +7,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-missing.sh
+source scripts/packages.sh
 root=$(pwd)
 what=${1:-serve}
 port=${KORVALD_WEB_PORT:-8000}
 
-packages=(g++ cmake make pkg-config libsdl2-dev libopenmpt-dev libpng-dev libfreetype-dev
-          fonts-dejavu-core emscripten nodejs vorbis-tools python3)
+# The desktop build (for the art and the song renderer) and the browser build's tools.
+mapfile -t packages < <(build_depends)
+packages+=("${web_tools[@]}")
 # A node from elsewhere will do for emscripten.
 if command -v node >/dev/null; then packages=("${packages[@]/nodejs/}"); fi
 install_missing ${packages[@]}

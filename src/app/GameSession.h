@@ -5,7 +5,9 @@
 // configuration. The program, the tools, the tests and the benchmarks all start the
 // game through it.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cdx/Platform.h"
@@ -23,7 +25,17 @@ struct SessionSetup {
     sound::Output sound = sound::Output::Silent;
     std::string audioOut;  // the WAV file of Output::Offline
     uint32_t seed = 0;
+    // Sees the frame loop; ObservedRun::Attach sets it with the two below.
     FrameObserver* observer = nullptr;
+    // A close request the message step handled, before the form closes.
+    std::function<void()> onCloseMessage;
+
+    // What is heard; left as the last session left it when unset.
+    std::optional<sound::PlayerLevels> levels;
+    // The platform's notes for the player ("Music off") drawn in the game's small font.
+    bool playerNotes = false;
+    // SIGTERM, SIGINT and SIGHUP close the game as its close box does.
+    bool catchStopSignals = false;
 };
 
 class GameSession {

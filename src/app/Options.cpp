@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <array>
 #include <charconv>
 
 namespace {
@@ -22,130 +23,125 @@ bool ParseNumber(const std::string& text, T& value)
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
-class Parser {
-public:
-    explicit Parser(std::span<const std::string> args) : args_(args) {}
-
-    ParsedOptions Run()
-    {
-        ParsedOptions result;
-        Options& o = result.options;
-        for (size_t i = 0; i < args_.size() && error_.empty(); ++i) {
-            std::string name = args_[i];
-            std::optional<std::string> inlineValue;
-            if (const size_t eq = name.find('=');
-                name.starts_with("--") && eq != std::string::npos) {
-                inlineValue = name.substr(eq + 1);
-                name.resize(eq);
-            }
-            auto value = [&]() -> std::optional<std::string> {
-                if (inlineValue) return inlineValue;
-                if (i + 1 < args_.size()) return args_[++i];
-                error_ = "option " + OneLine(name) + " needs a value";
-                return std::nullopt;
-            };
-            auto flag = [&](bool& target) {
-                if (inlineValue) error_ = "option " + OneLine(name) + " takes no value";
-                target = true;
-            };
-            if (name == "--window")
-                flag(o.window);
-            else if (name == "--fullscreen")
-                flag(o.fullscreen);
-            else if (name == "--no-music")
-                flag(o.noMusic);
-            else if (name == "--no-sfx")
-                flag(o.noEffects);
-            else if (name == "--headless")
-                flag(o.headless);
-            else if (name == "--mute")
-                flag(o.mute);
-            else if (name == "--autoplay")
-                flag(o.autoplay);
-            else if (name == "--help" || name == "-h")
-                flag(o.help);
-            else if (name == "--version")
-                flag(o.version);
-            else if (name == "--frames") {
-                if (auto v = value()) {
-                    int64_t frames = 0;
-                    if (!ParseNumber(*v, frames) || frames < 0) {
-                        error_ =
-                            "--frames needs a whole number of frames, not '" + OneLine(*v) + "'";
-                    } else {
-                        o.frames = frames;
-                    }
-                }
-            } else if (name == "--seed") {
-                if (auto v = value()) {
-                    uint32_t seed = 0;
-                    if (!ParseNumber(*v, seed)) {
-                        error_ =
-                            "--seed needs a number from 0 to 4294967295, not '" + OneLine(*v) + "'";
-                    } else {
-                        o.seed = seed;
-                    }
-                }
-            } else if (name == "--input")
-                StoreFile(name, value(), o.input);
-            else if (name == "--record")
-                StoreFile(name, value(), o.record);
-            else if (name == "--trace")
-                StoreFile(name, value(), o.trace);
-            else if (name == "--audio-out")
-                StoreFile(name, value(), o.audioOut);
-            else if (name == "--shot") {
-                if (auto v = value()) ParseShot(*v, o.shots);
-            } else {
-                error_ = "unknown option '" + OneLine(args_[i]) + "' (see --help)";
-            }
-        }
-        if (error_.empty()) CheckCombination(o);
-        result.error = error_;
-        return result;
+std::string StoreFrames(const std::string&, const std::string& text, Options& o)
+{
+    int64_t frames = 0;
+    if (!ParseNumber(text, frames) || frames < 0) {
+        return "--frames needs a whole number of frames, not '" + OneLine(text) + "'";
     }
+    o.frames = frames;
+    return {};
+}
 
-private:
-    void StoreFile(const std::string& name, std::optional<std::string> v, std::string& target)
-    {
-        if (!v) return;
-        if (v->empty()) {
-            error_ = name + " needs a file name";
-            return;
-        }
-        target = *v;
+std::string StoreSeed(const std::string&, const std::string& text, Options& o)
+{
+    uint32_t seed = 0;
+    if (!ParseNumber(text, seed)) {
+        return "--seed needs a number from 0 to 4294967295, not '" + OneLine(text) + "'";
     }
+    o.seed = seed;
+    return {};
+}
 
-    void ParseShot(const std::string& text, std::vector<ShotRequest>& shots)
-    {
-        const size_t colon = text.find(':');
-        int64_t frame = 0;
-        if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), frame) || frame < 1 ||
-            colon + 1 == text.size()) {
-            error_ = "--shot needs FRAME:FILE with a frame from 1 on, not '" + OneLine(text) + "'";
-            return;
-        }
-        shots.push_back({frame, text.substr(colon + 1)});
+template <std::string Options::*target>
+std::string StoreFile(const std::string& name, const std::string& text, Options& o)
+{
+    if (text.empty()) return name + " needs a file name";
+    o.*target = text;
+    return {};
+}
+
+std::string StoreShot(const std::string&, const std::string& text, Options& o)
+{
+    const size_t colon = text.find(':');
+    int64_t frame = 0;
+    if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), frame) || frame < 1 ||
+        colon + 1 == text.size()) {
+        return "--shot needs FRAME:FILE with a frame from 1 on, not '" + OneLine(text) + "'";
     }
+    o.shots.push_back({frame, text.substr(colon + 1)});
+    return {};
+}
 
-    void CheckCombination(const Options& o)
-    {
-        if (o.window && o.headless)
-            error_ = "--window and --headless cannot be used together";
-        else if (o.fullscreen && o.headless)
-            error_ = "--fullscreen and --headless cannot be used together";
-        else if (o.fullscreen && o.window)
-            error_ = "--fullscreen and --window cannot be used together";
-        else if (!o.audioOut.empty() && !o.headless)
-            error_ = "--audio-out needs --headless";
-        else if (!o.input.empty() && o.autoplay)
-            error_ = "--input and --autoplay cannot be used together";
-    }
+constexpr auto kFiles = OptionCompletion::Files;
 
-    std::span<const std::string> args_;
-    std::string error_;
+const std::array kOptions = {
+    OptionSpec{"--window", "", "", "a resizable window instead of full screen", &Options::window},
+    OptionSpec{"--fullscreen", "", "", "full screen, whatever was used last time",
+               &Options::fullscreen},
+    OptionSpec{"--headless", "", "", "no window, no sound device, virtual time",
+               &Options::headless},
+    OptionSpec{"--frames", "", "N", "stop after frame N", nullptr, StoreFrames},
+    OptionSpec{"--seed", "", "N", "seed the random generator with N (0..4294967295)", nullptr,
+               StoreSeed},
+    OptionSpec{"--input", "", "FILE", "keys from an input script (in a window: replay it)", nullptr,
+               StoreFile<&Options::input>, kFiles},
+    OptionSpec{"--record", "", "FILE", "write the seed and every key change as an input script",
+               nullptr, StoreFile<&Options::record>, kFiles},
+    OptionSpec{"--trace", "", "FILE", "write one JSON line per frame", nullptr,
+               StoreFile<&Options::trace>, kFiles},
+    OptionSpec{"--shot", "", "N:FILE", "save the frame shown in frame N as PNG (repeatable)",
+               nullptr, StoreShot},
+    OptionSpec{"--audio-out", "", "FILE", "with --headless: render the sound to a WAV file",
+               nullptr, StoreFile<&Options::audioOut>, kFiles},
+    OptionSpec{"--autoplay", "", "", "let the built-in pilot play", &Options::autoplay},
+    OptionSpec{"--mute", "", "", "no sound", &Options::mute},
+    OptionSpec{"--no-music", "", "", "no music this time (M turns it on)", &Options::noMusic},
+    OptionSpec{"--no-sfx", "", "", "no sound effects this time (N turns them on)",
+               &Options::noEffects},
+    OptionSpec{"--help", "-h", "", "show this help and exit", &Options::help},
+    OptionSpec{"--version", "", "", "show the version and exit", &Options::version},
 };
+
+const OptionSpec* FindOption(const std::string& name)
+{
+    for (const OptionSpec& spec : kOptions) {
+        if (name == spec.name || (!spec.alias.empty() && name == spec.alias)) return &spec;
+    }
+    return nullptr;
+}
+
+std::string CheckCombination(const Options& o)
+{
+    if (o.window && o.headless) return "--window and --headless cannot be used together";
+    if (o.fullscreen && o.headless) return "--fullscreen and --headless cannot be used together";
+    if (o.fullscreen && o.window) return "--fullscreen and --window cannot be used together";
+    if (!o.audioOut.empty() && !o.headless) return "--audio-out needs --headless";
+    if (!o.input.empty() && o.autoplay) return "--input and --autoplay cannot be used together";
+    return {};
+}
 
 }  // namespace
 
-ParsedOptions ParseOptions(std::span<const std::string> args) { return Parser(args).Run(); }
+std::span<const OptionSpec> OptionTable() { return kOptions; }
+
+ParsedOptions ParseOptions(std::span<const std::string> args)
+{
+    ParsedOptions result;
+    Options& o = result.options;
+    std::string& error = result.error;
+    for (size_t i = 0; i < args.size() && error.empty(); ++i) {
+        // --name=value gives the value in the same word.
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (const size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        const OptionSpec* spec = FindOption(name);
+        if (spec == nullptr) {
+            error = "unknown option '" + OneLine(args[i]) + "' (see --help)";
+        } else if (spec->flag) {
+            if (inlineValue) error = "option " + OneLine(name) + " takes no value";
+            o.*(spec->flag) = true;
+        } else if (inlineValue) {
+            error = spec->store(name, *inlineValue, o);
+        } else if (i + 1 < args.size()) {
+            error = spec->store(name, args[++i], o);
+        } else {
+            error = "option " + OneLine(name) + " needs a value";
+        }
+    }
+    if (error.empty()) error = CheckCombination(o);
+    return result;
+}

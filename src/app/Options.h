@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ShotRequest {
@@ -37,3 +38,25 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseOptions(std::span<const std::string> args);
+
+// What a shell offers as an option's value.
+enum class OptionCompletion { Nothing, Files };
+
+// One option of the command line: its name, its value, what --help says of it and where
+// it goes. The parser, --help, the manual page and the shell's completion are all written
+// from the one table of these.
+struct OptionSpec {
+    std::string_view name;   // "--frames"
+    std::string_view alias;  // another name the parser takes ("-h"), not shown; or ""
+    std::string_view value;  // what the value is called in the help ("N", "FILE"); "" for a flag
+    std::string_view help;   // one paragraph
+    // A flag sets this; an option with a value has `store` instead.
+    bool Options::*flag = nullptr;
+    // Reads the value given for `name` into the options; "" or the one-line problem.
+    std::string (*store)(const std::string& name, const std::string& value,
+                         Options& options) = nullptr;
+    OptionCompletion completion = OptionCompletion::Nothing;
+};
+
+// Every option, in the order --help lists them.
+std::span<const OptionSpec> OptionTable();

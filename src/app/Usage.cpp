@@ -3,7 +3,21 @@
 #include <algorithm>
 #include <sstream>
 
+#include "app/Options.h"
+
 namespace {
+
+// The options as the table of the command line declares them.
+std::vector<UsageEntry> OptionEntries()
+{
+    std::vector<UsageEntry> entries;
+    for (const OptionSpec& option : OptionTable()) {
+        std::string term(option.name);
+        if (!option.value.empty()) term += " " + std::string(option.value);
+        entries.push_back({term, std::string(option.help)});
+    }
+    return entries;
+}
 
 UsageDocument MakeUsage()
 {
@@ -30,26 +44,7 @@ UsageDocument MakeUsage()
              {"N", "sound effects on or off"},
              {"F12", "save a screenshot beside the settings file"},
          }},
-        {"Options",
-         "",
-         {
-             {"--window", "a resizable window instead of full screen"},
-             {"--fullscreen", "full screen, whatever was used last time"},
-             {"--headless", "no window, no sound device, virtual time"},
-             {"--frames N", "stop after frame N"},
-             {"--seed N", "seed the random generator with N (0..4294967295)"},
-             {"--input FILE", "keys from an input script (in a window: replay it)"},
-             {"--record FILE", "write the seed and every key change as an input script"},
-             {"--trace FILE", "write one JSON line per frame"},
-             {"--shot N:FILE", "save the frame shown in frame N as PNG (repeatable)"},
-             {"--audio-out FILE", "with --headless: render the sound to a WAV file"},
-             {"--autoplay", "let the built-in pilot play"},
-             {"--mute", "no sound"},
-             {"--no-music", "no music this time (M turns it on)"},
-             {"--no-sfx", "no sound effects this time (N turns them on)"},
-             {"--help", "show this help and exit"},
-             {"--version", "show the version and exit"},
-         }},
+        {"Options", "", OptionEntries()},
         {"Files",
          "In the folder the game runs from (the launcher runs it from the data folder, "
          "$XDG_DATA_HOME/korvald, that is ~/.local/share/korvald by default):",
@@ -182,5 +177,48 @@ std::string ManualPage(std::string_view version, std::string_view date)
             out += ".TP\n.B " + Roff(entry.term) + "\n" + Roff(entry.text) + "\n";
         }
     }
+    return out;
+}
+
+std::string BashCompletion()
+{
+    std::string names;
+    std::string files;
+    std::string values;
+    for (const OptionSpec& option : OptionTable()) {
+        names += (names.empty() ? "" : " ") + std::string(option.name);
+        if (option.value.empty()) continue;
+        std::string& list = option.completion == OptionCompletion::Files ? files : values;
+        list += (list.empty() ? "" : "|") + std::string(option.name);
+    }
+    std::string out =
+        "# bash completion for korvald, written from the game's table of options\n"
+        "_korvald()\n"
+        "{\n"
+        "    local cur=${COMP_WORDS[COMP_CWORD]} prev=\n"
+        "    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
+        "    local IFS=$'\\n'\n"
+        "    case $prev in\n";
+    if (!files.empty()) {
+        out += "        " + files +
+               ")\n"
+               "            compopt -o filenames 2>/dev/null\n"
+               "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+               "            return ;;\n";
+    }
+    if (!values.empty()) {
+        out += "        " + values +
+               ")\n"
+               "            COMPREPLY=()\n"
+               "            return ;;\n";
+    }
+    out +=
+        "    esac\n"
+        "    IFS=' '\n"
+        "    COMPREPLY=($(compgen -W '" +
+        names +
+        "' -- \"$cur\"))\n"
+        "}\n"
+        "complete -F _korvald korvald\n";
     return out;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // What the game tells a player about itself: keys, options, files, environment and exit
-// codes. One text, written out two ways, so --help and the manual page always agree.
+// codes. One text, written out two ways, so --help and the manual page always agree; the
+// options come from the command line's own table, which also gives the shell's
+// completion.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,3 +33,7 @@ std::string UsageText();
 
 // The manual page (section 6) in roff, dated `date` (YYYY-MM-DD) for `version`.
 std::string ManualPage(std::string_view version, std::string_view date);
+
+// The bash completion of the `korvald` command: the options' names, and file names for
+// the values that are files.
+std::string BashCompletion();

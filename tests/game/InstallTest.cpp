@@ -317,4 +317,53 @@ TEST_F(Installed, WithoutAnyHomeTheLauncherSaysSoOnOneLine)
               "korvald: cannot create the data folder " + DefaultData().string() + "\n");
 }
 
+// The completion bash-completion finds for the installed command offers the options the
+// game takes, file names (spaces and all) after the options that want a file, and
+// nothing after those that want a number.
+TEST_F(Installed, TheShellCompletesOptionsAndFileNames)
+{
+    const fs::path completion = Prefix() / "share/bash-completion/completions/korvald";
+    ASSERT_TRUE(fs::is_regular_file(completion));
+    std::ofstream(Here() / "my game.txt") << "seed 3\n";
+    std::ofstream(Here() / "mine.jsonl") << "";
+    fs::create_directories(Here() / "scores");
+
+    auto complete = [&](const std::vector<std::string>& words) {
+        std::string line = "korvald";
+        for (const std::string& word : words) line += " " + Quote(word);
+        const CommandResult result =
+            Shell("cd " + Quote(Here().string()) + " && bash -c " +
+                  Quote("source " + Quote(completion.string()) + "; COMP_WORDS=(" + line +
+                        "); COMP_CWORD=" + std::to_string(words.size()) +
+                        "; _korvald; printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort"));
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return result.output;
+    };
+    const struct {
+        std::vector<std::string> words;
+        std::string offered;
+    } cases[] = {
+        {{"--no-"}, "--no-music\n--no-sfx\n"},
+        {{"--headless", "--au"}, "--audio-out\n--autoplay\n"},
+        {{"--input", "m"}, "mine.jsonl\nmy game.txt\n"},
+        {{"--trace", "s"}, "scores\n"},
+        {{"--frames", ""}, "\n"},
+        {{"--seed", "1"}, "\n"},
+        {{"--bogus"}, "\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(complete(c.words), c.offered) << c.words.back();
+    }
+
+    // Every option offered is one the game takes: none is missing from --help either.
+    std::istringstream offered(complete({""}));
+    const CommandResult help = Launch({"--help"});
+    int options = 0;
+    for (std::string option; std::getline(offered, option); ++options) {
+        EXPECT_EQ(option.rfind("--", 0), 0u) << option;
+        EXPECT_NE(help.output.find("  " + option), std::string::npos) << option;
+    }
+    EXPECT_GE(options, 16);
+}
+
 }  // namespace

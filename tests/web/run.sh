@@ -15,27 +15,19 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 bash scripts/web.sh build >/dev/null
 
+source tests/web/serve.sh
 work=$(mktemp -d)
-server_pid=
 cleanup() {
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+    web_server_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 # The site plus the test's input scripts, served from one folder.
-mkdir -p "$work/site" "$work/desktop"
-for f in build-web/site/*; do ln -s "$root/$f" "$work/site/"; done
-cp tests/web/scripted-game.txt "$work/site/"
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -1)
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-[ -n "$port" ] || { echo "web tests: the test server did not start" >&2; exit 1; }
-site="http://127.0.0.1:$port"
+mkdir -p "$work/desktop"
+web_server_start "$work" build-web/site tests/web/scripted-game.txt ||
+    { echo "web tests: the test server did not start" >&2; exit 1; }
+site=$web_server_url
 ln -s "$root/$native/art" "$work/desktop/art"
 
 failures=0

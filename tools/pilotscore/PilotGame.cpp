@@ -3,34 +3,11 @@
 #include <memory>
 
 #include "app/GameSession.h"
-#include "game/FrameObserver.h"
-#include "game/uMainform.h"
+#include "app/InputObservers.h"
+#include "app/RunCourse.h"
+#include "app/RunObserver.h"
 
 namespace {
-
-// Lets the pilot decide each frame and stops at the first game over or the cap.
-class PilotWatcher : public FrameObserver {
-public:
-    PilotWatcher(Autopilot& pilot, int64_t frameCap) : pilot_(pilot), frameCap_(frameCap) {}
-
-    void AfterHighScoreRead(TForm1&) override {}
-    void BeforeFrame(TForm1& form) override { pilot_.Decide(form); }
-    void AfterFrame(TForm1& form) override
-    {
-        ++frames_;
-        gameOver_ = form.GameState == gsGameOverInit;
-        if (gameOver_ || frames_ >= frameCap_) Application->StopNow();
-    }
-
-    int64_t Frames() const { return frames_; }
-    bool GameOver() const { return gameOver_; }
-
-private:
-    Autopilot& pilot_;
-    int64_t frameCap_;
-    int64_t frames_ = 0;
-    bool gameOver_ = false;
-};
 
 // Restores the working directory however the game ends.
 class WorkingDirectory {
@@ -53,22 +30,26 @@ PilotGameResult PlayPilotGame(uint32_t seed, int64_t frameCap, const PilotTuning
 {
     const WorkingDirectory inWorkDir(workDir);
     auto pilot = std::make_shared<Autopilot>(nullptr, tuning);
-    PilotWatcher watcher(*pilot, frameCap);
+    ObservedRun run;
+    run.Add<PilotFeed>(pilot);
+    run.Add<StopAtGameOver>();
+    run.Add<FrameLimit>(frameCap);
+    const RunResult& outcome = run.Add<RunResult>();
 
     SessionSetup setup;
     setup.platform.keys = pilot;
     setup.seed = seed;
-    setup.observer = &watcher;
+    run.Attach(setup);
 
     PilotGameResult result;
     result.seed = seed;
     {
         GameSession session(std::move(setup));
         session.Run();
-        result.score = session.Form().Score;
         result.failed = !session.Started();
     }
-    result.frames = watcher.Frames();
-    result.gameOver = watcher.GameOver();
+    result.score = outcome.Outcome().score;
+    result.frames = outcome.Outcome().frames;
+    result.gameOver = outcome.Outcome().gameOver;
     return result;
 }

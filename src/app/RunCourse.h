@@ -1,0 +1,57 @@
+#pragma once
+// The observers of a run's course: where it stops, when a game ends, and what came of it.
+#include <cstdint>
+#include <functional>
+
+#include "app/RunObserver.h"
+
+// Stops the run once frame `limit` has run (at the start, for 0).
+class FrameLimit : public RunObserver {
+public:
+    explicit FrameLimit(int64_t limit) : limit_(limit) {}
+    void AfterHighScoreRead(TForm1&, RunStatus&) override;
+    void AfterFrame(TForm1&, RunStatus& run) override;
+
+private:
+    int64_t limit_;
+};
+
+// Calls `onGameOver` in the frame a game ends, once its last frame has been drawn.
+class GameOverNotice : public RunObserver {
+public:
+    explicit GameOverNotice(std::function<void()> onGameOver) : onGameOver_(std::move(onGameOver))
+    {
+    }
+    void AfterFrame(TForm1& form, RunStatus&) override;
+
+private:
+    std::function<void()> onGameOver_;
+    bool wasOver_ = false;
+};
+
+// Stops the run in the frame the first game ends.
+class StopAtGameOver : public RunObserver {
+public:
+    void AfterFrame(TForm1& form, RunStatus&) override;
+};
+
+// What came of a run: the score shown last, the high score, whether a game ended, and
+// how many frames ran.
+struct RunOutcome {
+    int32_t score = 0;
+    int32_t highScore = 0;
+    bool gameOver = false;
+    int64_t frames = 0;
+};
+
+class RunResult : public RunObserver {
+public:
+    const RunOutcome& Outcome() const { return outcome_; }
+
+    void AfterHighScoreRead(TForm1& form, RunStatus& run) override { Note(form, run); }
+    void AfterFrame(TForm1& form, RunStatus& run) override { Note(form, run); }
+
+private:
+    void Note(const TForm1& form, const RunStatus& run);
+    RunOutcome outcome_;
+};
