@@ -61,12 +61,14 @@ class Browser {
     return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
   }
 
-  async open(url) {
+  // Opens `url` in a new tab; `initScript`, when given, runs in the page before its own.
+  async open(url, initScript) {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, sessionId);
     await page.send('Page.enable');
     await page.send('Runtime.enable');
+    if (initScript) await page.send('Page.addScriptToEvaluateOnNewDocument', { source: initScript });
     await page.goto(url);
     return page;
   }

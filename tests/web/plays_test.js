@@ -5,6 +5,8 @@
 //    Escape key go back and leave;
 //  - the high score is kept in local storage across a reload, and a game's recording,
 //    downloaded from the page, plays back the same game in the desktop build;
+//  - a gamepad plugged in after the start works: a face button fires, Start goes back,
+//    a second pad works like the first, sticks and triggers never act as a key;
 //  - a replay link plays its input script frame for frame as the desktop does;
 //  - the game runs 50 frames a second, stops while the page is frozen (as a hidden tab
 //    is) and goes on after it without a burst of frames to catch up.
@@ -105,6 +107,77 @@ async function playByHand(browser) {
   await page.send('Target.closeTarget', { targetId: 'ignored' }).catch(() => {});
 }
 
+// Scripted gamepads in place of the browser's: the test plugs them in and sets their
+// buttons, sticks and triggers; the page reads them through navigator.getGamepads().
+const scriptedPads = `(() => {
+  const pads = [null, null, null, null];
+  const pad = (index) => ({ index, id: 'Korvald test pad ' + index, connected: true,
+    mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) });
+  navigator.getGamepads = () => pads.slice();
+  window.testPads = {
+    connect(index) {
+      pads[index] = pad(index);
+      const event = new Event('gamepadconnected');
+      event.gamepad = pads[index];
+      window.dispatchEvent(event);
+    },
+    button(index, b, value) {
+      Object.assign(pads[index].buttons[b], { pressed: value > 0.5, touched: value > 0, value });
+    },
+    // Both sticks and both triggers (buttons 6 and 7 of the standard layout) at once.
+    analogue(index, value) {
+      pads[index].axes = [value, -value, value, -value];
+      this.button(index, 6, Math.abs(value));
+      this.button(index, 7, Math.abs(value));
+    },
+  };
+})()`;
+
+async function gamepad(browser) {
+  const page = await browser.open(`${site}/?seed=5&trace=1&mute=1`, scriptedPads);
+  await gesture(page);
+  // The state of the last whole line of the trace the game is writing.
+  const state = "(() => { const t = Module.FS.readFile('/trace.jsonl', { encoding: 'utf8' }); " +
+    "const lines = t.split('\\n'); lines.pop(); " +
+    "return lines.length ? JSON.parse(lines[lines.length - 1]).GameState : -1; })()";
+  const tap = async (pad, button) => {
+    await page.eval(`testPads.button(${pad}, ${button}, 1)`);
+    await sleep(100);
+    await page.eval(`testPads.button(${pad}, ${button}, 0)`);
+  };
+  // A pad plugged in after the start: its A starts a game from the title and fires.
+  await page.eval('testPads.connect(0)');
+  await page.waitFor(`${state} === 3`, 8000, 'the title');
+  await tap(0, 0);
+  await waitForReleases(page, 'space', 1);
+  await page.waitFor(`${state} === 10`, 5000, 'a game started by A');
+  await sleep(500);
+  await tap(0, 0);
+  await waitForReleases(page, 'space', 2);
+  // Sticks and triggers, drifting and then pushed all the way: never a key.
+  for (const value of [0.1, -0.3, 1, -1, 0.6, 0]) {
+    await page.eval(`testPads.analogue(0, ${value})`);
+    await sleep(150);
+  }
+  // A second pad works like the first: X fires, Start goes back to the title.
+  await page.eval('testPads.connect(1)');
+  await sleep(100);
+  await tap(1, 2);
+  await waitForReleases(page, 'space', 3);
+  await sleep(300);
+  await tap(1, 9);
+  await waitForReleases(page, 'escape', 1);
+  await page.waitFor(`${state} === 3`, 5000, 'the title after Start');
+
+  const frames = traceOf(await page.eval("Module.FS.readFile('/trace.jsonl', { encoding: 'utf8' })"));
+  const shots = frames.filter((f) => f.GameState === 10 &&
+    f.Sounds.includes('FSOUND_PlaySound(MissileSample)')).length;
+  check(shots === 2, `${shots} shots from a tap of A and a tap of X on a second pad (2 wanted)`);
+  const presses = count(await page.eval(recording), 'space down');
+  check(presses === 3, `${presses} presses of SPACE reached the game (3 wanted: sticks and triggers are no keys)`);
+}
+
 async function keepScoreAndRecording(browser) {
   // An attract-mode game to its end in the page's test mode: it keeps its high score.
   const page = await browser.open(`${site}/?headless=1&autoplay=1&seed=3&frames=7800&trace=1`);
@@ -173,7 +246,7 @@ async function clockPacing(browser) {
 }
 
 (async () => {
-  for (const test of [playByHand, keepScoreAndRecording, replayLink, clockPacing]) {
+  for (const test of [playByHand, gamepad, keepScoreAndRecording, replayLink, clockPacing]) {
     const browser = await Browser.launch(['--autoplay-policy=user-gesture-required']);
     try {
       await test(browser);
