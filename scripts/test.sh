@@ -9,6 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 KORVALD_EXTRA_PACKAGES="${test_tools[*]} ${web_tools[*]}" bash scripts/setup.sh
+# Every file says its licence (two SPDX lines at its top, or an entry in .reuse/dep5).
+reuse lint >/dev/null || { reuse lint | tail -n 25; exit 1; }
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # Sizes of the reliability passes, measured to keep the whole script well under an hour
@@ -33,12 +35,13 @@ cmake --build build-asan -j"$(nproc)"
 stage "tests under the sanitizers"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
-# The window tests run in the plain pass above (one at a time); the vsync test times
-# frames on the real clock, which the sanitizers slow, so they are left out here. The
-# game without an audio device, and the game stopped by a hang-up in a window, open a
-# window too, whose system libraries leak at exit where the leak's stack cannot be told
-# apart from ours: those runs check every memory error but not leaks.
-window_tests='^(WindowTest|LiveWindowTest|VsyncTest)\.'
+# The window tests (the gamepad's among them) run in the plain pass above (one at a
+# time); the vsync test times frames on the real clock, which the sanitizers slow, so
+# they are left out here. The game without an audio device, and the game stopped by a
+# hang-up in a window, open a window too, whose system libraries leak at exit where the
+# leak's stack cannot be told apart from ours: those runs check every memory error but
+# not leaks.
+window_tests='^(WindowTest|LiveWindowTest|VsyncTest|GamepadTest)\.'
 system_leak_tests='^(Faults\.NoAudioDevice|StopSignal\.HangUpInAWindow)'
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E "$window_tests|$system_leak_tests"
 ASAN_OPTIONS="detect_leaks=0" \
