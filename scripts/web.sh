@@ -57,7 +57,7 @@ emcmake cmake -S . -B "$web/cmake" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
 cmake --build "$web/cmake" -j"$(nproc)"
 cp "$web/cmake/korvald.js" "$web/cmake/korvald.wasm" "$web/cmake/korvald.data" "$site/"
 cp web/index.html web/korvald-page.js "$site/"
-cp "$native/art/korvald_icon_64.png" "$site/"
+cp "$native"/art/korvald_icon_{64,128,256}.png "$site/"
 echo "Site in $site:"
 ( cd "$site" && du -b -- * | sort -k2 )
 

@@ -4,7 +4,9 @@
 #    their traces with the desktop game's, byte for byte;
 #  - compares the page's pictures of the title and of a busy play frame with the
 #    desktop's screenshots, pixel for pixel;
-#  - plays the page as a player would (plays_test.js).
+#  - plays the page as a player would (plays_test.js);
+#  - checks the page around the game: a fresh run after the game ends, failures said in
+#    words, the buttons beside the picture, the pause of a hidden tab (page_test.js).
 # Usage: bash tests/web/run.sh [native build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -84,6 +86,16 @@ if node tests/web/plays_test.js "$site" "$root/$native/korvald" "$work/desktop";
     pass "the page plays"
 else
     fail "the page does not play as it should"
+fi
+
+# Files for the page's failure cases: a replay that is no input script, one over the
+# input-script limit (sparse: it takes no room on disk).
+head -c 600 /dev/urandom | base64 >"$work/site/garbage.txt"
+truncate -s 70M "$work/site/huge.txt"
+if node tests/web/page_test.js "$site" "$root/$native/korvald" "$work/desktop"; then
+    pass "the page around the game behaves"
+else
+    fail "the page around the game misbehaves"
 fi
 
 echo
