@@ -6,11 +6,12 @@
 //  - the bar of buttons and the recording link never overlap the picture or each other,
 //    on a desktop and on a phone held either way;
 //  - a hidden tab holds the frames and the sound, and a press goes on;
-//  - the picture fills a 1920x1080 screen in automatic scaling, with its shape kept.
-//   node page_test.js SITE_URL KORVALD_BINARY DESKTOP_DIR [TEST_NAME...]
+//  - the picture fills a 1920x1080 screen in automatic scaling, with its shape kept;
+//  - the site installs (its manifest) and plays offline after one visit.
+//   KORVALD_SITE_DIR=FOLDER node page_test.js SITE_URL KORVALD_BINARY DESKTOP_DIR [TEST_NAME...]
+// (FOLDER: the site the offline test serves itself, to stop its server.)
 'use strict';
-const { execFileSync } = require('child_process');
-const fs = require('fs');
+const { spawn } = require('child_process');
 const path = require('path');
 const { Browser, sleep } = require('./cdp');
 
@@ -211,7 +212,48 @@ async function buttonsAndKeys(browser) {
   await page.eval("localStorage.clear(); true");
 }
 
-const tests = { escapeStartsAfresh, failuresAreSaid, barBesidePicture, scalingFills, hiddenTabPauses, buttonsAndKeys };
+// The site installs: its manifest names the game, its icons and where it starts; after
+// one visit it loads and plays with its server stopped.
+async function installsAndPlaysOffline(browser) {
+  const folder = process.env.KORVALD_SITE_DIR;
+  if (!folder) { check(false, 'KORVALD_SITE_DIR names no site folder to serve'); return; }
+  const server = spawn('python3', [path.resolve(__dirname, '../../scripts/serve-site.py'), folder, '0'],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
+  try {
+    const port = await new Promise((resolve, reject) => {
+      server.stdout.on('data', (data) => {
+        const match = /127\.0\.0\.1:(\d+)/.exec(String(data));
+        if (match) resolve(match[1]);
+      });
+      server.on('exit', () => reject(new Error('the site server did not start')));
+    });
+    const url = `http://127.0.0.1:${port}`;
+    const page = await browser.open(`${url}/?seed=3&mute=1`);
+    const manifest = await page.eval(`fetch('manifest.webmanifest').then((r) => r.text()).then((text) => {
+      const m = JSON.parse(text);
+      return Promise.all((m.icons || []).map((icon) => fetch(icon.src).then((r) => r.ok && r.headers.get('Content-Type') === 'image/png')))
+        .then((icons) => ({ name: m.name, start: m.start_url, icons: icons.length, good: icons.every(Boolean) }));
+    })`);
+    check(manifest.name === 'Korvald' && manifest.start && manifest.icons > 0 && manifest.good,
+      `the manifest is JSON with name ${manifest.name}, start URL ${manifest.start} and ${manifest.icons} icons that load`);
+    const kept = await page.waitFor(`navigator.serviceWorker.ready
+      .then(() => caches.open('korvald-site')).then((c) => c.keys()).then((k) => k.length >= 13 && k.length)`,
+      30000, 'the site to be kept for offline play');
+    server.kill();
+    await new Promise((resolve) => server.on('exit', resolve));
+    await page.goto(`${url}/?seed=4&mute=1`);
+    await gesture(page);
+    await sleep(5000);  // past the banner and the fade, to the title's frames
+    const pictures = await page.eval('KorvaldPage.pictureCount');
+    const gone = await page.eval(`fetch('http://127.0.0.1:${port}/nothing-kept').then(() => false, () => true)`);
+    check(gone && pictures > 10, `with the server stopped the page loads from its ${kept} kept files and plays (${pictures} pictures)`);
+  } finally {
+    server.kill();
+  }
+}
+
+const tests = { escapeStartsAfresh, failuresAreSaid, barBesidePicture, scalingFills, hiddenTabPauses,
+  buttonsAndKeys, installsAndPlaysOffline };
 (async () => {
   for (const [name, test] of Object.entries(tests)) {
     if (only.length && !only.includes(name)) continue;

@@ -92,7 +92,7 @@ fi
 # input-script limit (sparse: it takes no room on disk).
 head -c 600 /dev/urandom | base64 >"$work/site/garbage.txt"
 truncate -s 70M "$work/site/huge.txt"
-if node tests/web/page_test.js "$site" "$root/$native/korvald" "$work/desktop"; then
+if KORVALD_SITE_DIR="$work/site" node tests/web/page_test.js "$site" "$root/$native/korvald" "$work/desktop"; then
     pass "the page around the game behaves"
 else
     fail "the page around the game misbehaves"
