@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser tests: builds the site, serves it, and in headless Chromium
 #  - plays an autoplayed game and a scripted game in the page's test mode and compares
-#    their traces with the desktop game's, byte for byte;
+#    their traces with the desktop game's, byte for byte (and again in headless Firefox);
 #  - compares the page's pictures of the title and of a busy play frame with the
 #    desktop's screenshots, pixel for pixel;
 #  - plays the page as a player would (plays_test.js);
@@ -81,6 +81,21 @@ for frame in 50 1680; do
 done
 compare scripted "input=scripted-game.txt&frames=2700" \
     --input "$root/tests/web/scripted-game.txt" --frames 2700
+
+# The same runs in headless Firefox (WebDriver BiDi): the traces equal the desktop's too.
+for name in autoplay scripted; do
+    case $name in
+        autoplay) query="autoplay=1&seed=3&frames=3000" ;;
+        scripted) query="input=scripted-game.txt&frames=2700" ;;
+    esac
+    if node tests/web/run_page_firefox.js "$site/?headless=1&trace=1&$query" \
+        "$work/$name/firefox.jsonl" >"$work/$name/firefox.log" 2>&1 &&
+        cmp -s "$work/$name/desktop.jsonl" "$work/$name/firefox.jsonl"; then
+        pass "$name in Firefox: the trace equals the desktop's byte for byte"
+    else
+        fail "$name in Firefox: $(tail -2 "$work/$name/firefox.log") $(cmp "$work/$name/desktop.jsonl" "$work/$name/firefox.jsonl" 2>&1 | head -1)"
+    fi
+done
 
 if node tests/web/plays_test.js "$site" "$root/$native/korvald" "$work/desktop"; then
     pass "the page plays"
