@@ -693,7 +693,11 @@
     setMuted(remembered(MUTED_KEY) === '1', false);
     setScaling(remembered(SCALING_KEY) || 'auto');
     window.addEventListener('resize', fit);
-    document.addEventListener('fullscreenchange', fit);
+    // In full screen the bar stays, and its button is the way out.
+    document.addEventListener('fullscreenchange', function () {
+      $('fullscreen').textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+      fit();
+    });
     listenForPageKeys();
     if (!flag('mute')) {
       try {

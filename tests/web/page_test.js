@@ -209,6 +209,13 @@ async function buttonsAndKeys(browser) {
   await sleep(300);
   const state = await page.eval("({ scaling: KorvaldPage.scaling, shots: (" + recording + ").split('\\n').filter((l) => / (space|enter) down$/.test(l)).length })");
   check(state.scaling === 'sharp' && state.shots === 0, `Enter on the focused button (${focused}) pressed it (scaling ${state.scaling}) and fired ${state.shots} times`);
+  // M turns the music off as on the desktop, and says so.
+  for (const type of ['keyDown', 'keyUp']) {
+    await page.send('Input.dispatchKeyEvent', { type, code: 'KeyM', key: 'm', windowsVirtualKeyCode: 77,
+      text: type === 'keyDown' ? 'm' : undefined });
+  }
+  const note = await page.eval("document.getElementById('note').textContent");
+  check(note === 'Music off', `M turns the music off: the page says "${note}"`);
   await page.eval("localStorage.clear(); true");
 }
 
