@@ -35,6 +35,7 @@ web_tools=(emscripten nodejs vorbis-tools python3)
 
 # The tests around the build (scripts/test.sh): a virtual display and window tools, the
 # fuzzing compiler, the validators of the desktop files and the manual page, the browser,
-# picture and sound tools of the browser tests, setpriv, and the licence check.
+# picture and sound tools of the browser tests (in Chromium and Firefox), setpriv, and the
+# licence check.
 test_tools=(xvfb xauth xdotool x11-utils clang-14 libclang-rt-14-dev appstream
-            desktop-file-utils man-db chromium node-ws ffmpeg util-linux reuse)
+            desktop-file-utils man-db chromium firefox-esr node-ws ffmpeg util-linux reuse)

@@ -58,12 +58,16 @@ emcmake cmake -S . -B "$web/cmake" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
     -DKORVALD_PACK_DIR="$root/$web/pack" >/dev/null
 cmake --build "$web/cmake" -j"$(nproc)"
 cp "$web/cmake/korvald.js" "$web/cmake/korvald.wasm" "$web/cmake/korvald.data" "$site/"
-cp web/index.html web/korvald-page.js "$site/"
+cp web/index.html web/korvald-page.js web/manifest.webmanifest web/service-worker.js "$site/"
 cp LICENSE "$site/LICENSE.txt"
-cp "$native/art/korvald_icon_64.png" "$site/"
+cp "$native"/art/korvald_icon_{64,128,256}.png "$site/"
+# Compressed copies beside the files that shrink, for hosts that serve them as they are.
+for f in "$site"/*.html "$site"/*.js "$site"/*.wasm "$site"/*.data "$site"/*.json "$site"/*.webmanifest; do
+    gzip -9 -n -k -f "$f"
+done
 echo "Site in $site:"
 ( cd "$site" && du -b -- * | sort -k2 )
 
 if [ "$what" = build ]; then exit 0; fi
 echo "Serving on http://localhost:$port/ (Ctrl+C stops)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+exec python3 scripts/serve-site.py "$site" "$port"

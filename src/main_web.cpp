@@ -3,7 +3,10 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <string>
+
 #include "app/Runner.h"
+#include "cdx/Platform.h"
 #include "cdx/web/WebBridge.h"
 #include "vcl/Forms.h"
 
@@ -13,6 +16,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void korvald_web_save()
     if (Application == nullptr || Application->MainForm() == nullptr) return;
     bool canClose = true;
     Application->MainForm()->FormCloseQuery(canClose);
+}
+
+// The player's sound keys, as on the desktop: 0 music on or off, 1 effects on or off.
+// Returns the note the desktop would show ("Music off"), empty before the game runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* korvald_web_player_command(int which)
+{
+    static std::string note;
+    const auto& onCommand = cdx::Config().onPlayerCommand;
+    if (!onCommand) return "";
+    note =
+        onCommand(which == 0 ? cdx::PlayerCommand::ToggleMusic : cdx::PlayerCommand::ToggleEffects);
+    korvald_web_save();
+    return note.c_str();
 }
 
 int main(int argc, char** argv)

@@ -1,12 +1,19 @@
-// The page around the game: reads the address's options, loads the songs, waits for the
-// player's first gesture (browsers start sound only after one), turns the page's keys,
-// pointers, touches and gamepads into the one switch, keeps the high score in local
-// storage, and in test mode writes the run's trace into the page.
+// The page around the game: reads the address's options, loads the game and then the
+// songs, waits for the player's first gesture (browsers start sound only after one),
+// turns the page's keys, pointers, touches and gamepads into the one switch, keeps the
+// high score and the player's choices in local storage, scales the picture, pauses with
+// a hidden tab, says in words why the game cannot run, starts a fresh run when the game
+// ends (a page cannot quit), and in test mode writes the run's trace into the page.
 (function () {
   'use strict';
 
   var SETTINGS_FILE = '/Korvald.ini';
   var SETTINGS_KEY = 'korvald/Korvald.ini';
+  var MUTED_KEY = 'korvald/muted';
+  var SCALING_KEY = 'korvald/scaling';
+  // The game reads no longer input script than this; a bigger replay is refused before
+  // it is downloaded.
+  var MAX_SCRIPT_BYTES = 64 * 1024 * 1024;
   var RECORDING_FILE = '/recording.txt';
   var SPACE = 32, ESCAPE = 27;
   var KEYBOARD = 0, POINTER = 1, GAMEPAD = 2;
@@ -31,6 +38,12 @@
     pictureCount: 0,  // pictures shown: one a frame once the banner and fade are over
     mixedFrames: 0,
     loudFrames: 0,
+    runs: 0,          // runs of the program started on this page
+    running: false,   // a run is under way
+    paused: false,    // held after a hidden tab until the player comes back
+    muted: false,
+    scaling: 'auto',
+    errors: [],       // what the program wrote to its error output this run
   };
 
   function log(text) {
@@ -39,6 +52,44 @@
     pre.textContent += text + '\n';
   }
 
+  function logError(text) {
+    log(text);
+    page.errors.push(String(text));
+  }
+
+  // ---- what cannot go on: said on the page, in words --------------------------------
+  var fatalShown = false;
+  page.fatal = function (text) {
+    if (fatalShown) return;
+    fatalShown = true;
+    page.running = false;
+    var panel = $('gesture');
+    panel.hidden = false;
+    panel.classList.add('fatal');
+    $('paused').hidden = true;
+    $('progress').hidden = true;
+    $('gesture-help').textContent = 'Reload the page to try again.';
+    $('gesture-text').textContent = text;
+    $('error').textContent = text;
+    if (!document.body.dataset.exit) document.body.dataset.exit = '2';
+  };
+
+  // The program's own words for why it stopped, with its file names made the player's.
+  function programTrouble(code) {
+    var lines = page.errors.filter(function (line) { return /\S/.test(line); });
+    var text = lines.slice(-3).join('\n').replace(/^korvald: /gm, '')
+      .replace(/\/input\.txt:(\d+):/g, 'line $1:')
+      .replace(/\/input\.txt/g, 'the replay');
+    if (/the replay|^line \d+:/m.test(text)) return 'The replay cannot be played: it is not a Korvald recording.\n' + text;
+    return 'The game stopped (exit code ' + code + ')' + (text ? ':\n' + text : '.');
+  }
+
+  window.addEventListener('unhandledrejection', function (e) {
+    e.preventDefault();
+    var reason = e.reason && e.reason.message ? e.reason.message : String(e.reason);
+    log('korvald: ' + reason);
+    page.fatal('Something went wrong: ' + reason);
+  });
   // The command line the page's options stand for.
   function commandLine(inputFile) {
     var args = [headless ? '--headless' : '--window'];
@@ -60,6 +111,16 @@
     try { return window.localStorage; } catch (e) { return null; }
   }
 
+  function remembered(key) {
+    var store = storage();
+    try { return store ? store.getItem(key) : null; } catch (e) { return null; }
+  }
+
+  function remember(key, value) {
+    var store = storage();
+    try { if (store) store.setItem(key, value); } catch (e) { /* kept for this visit only */ }
+  }
+
   function restoreSettings() {
     var store = storage();
     var text = store && store.getItem(SETTINGS_KEY);
@@ -77,7 +138,7 @@
   }
 
   function saveNow() {
-    if (!page.started) return;
+    if (!page.running) return;
     try { Module._korvald_web_save(); } catch (e) { /* the game has ended */ }
     keepSettings();
   }
@@ -114,26 +175,41 @@
 
   // Fetches the list of songs; the result writes their headers into the game's files
   // and, once the game runs, fills each song as soon as the browser has decoded it.
+  // The songs themselves are fetched once the game's own files are in (they are the
+  // biggest files, and the game starts without them); every run gets the same decoded
+  // songs.
   var songsDecoded = null;
+  var songList = null;
   function loadSongs() {
-    return fetch('songs.json').then(function (r) { return r.json(); }).then(function (songs) {
+    return fetch('songs.json').then(function (r) {
+      if (!r.ok) throw new Error('songs.json: ' + r.status + ' ' + r.statusText);
+      return r.json();
+    }).then(function (songs) {
       var rate = page.audio ? page.audio.sampleRate : 44100;
       var paths = Object.keys(songs);
       var headers = paths.map(function (path, id) { return songHeader(id, songs[path], rate); });
-      if (!headless && page.audio) {
-        songsDecoded = paths.map(function (path, id) {
-          return fetch(songs[path].file).then(function (r) { return r.arrayBuffer(); })
-            .then(function (data) { return page.audio.decodeAudioData(data); })
-            .then(function (buffer) { return function () { fillSong(id, headers[id].frames, buffer); }; })
-            .catch(function (e) {
-              log('sound: ' + songs[path].file + ': cannot be decoded: ' + e);
-              return function () {};
-            });
-        });
-      }
+      songList = { songs: songs, paths: paths, headers: headers };
       return function () {
         paths.forEach(function (path, id) { Module.FS.writeFile(path, headers[id].bytes); });
       };
+    });
+  }
+
+  function decodeSongs() {
+    if (songsDecoded || headless || !page.audio || !songList) return;
+    var songs = songList.songs;
+    songsDecoded = songList.paths.map(function (path, id) {
+      return fetch(songs[path].file).then(function (r) {
+        if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+        return r.arrayBuffer();
+      }).then(function (data) { return page.audio.decodeAudioData(data); })
+        .then(function (buffer) {
+          return function () { fillSong(id, songList.headers[id].frames, buffer); };
+        })
+        .catch(function (e) {
+          log('sound: ' + songs[path].file + ': cannot be played: ' + e);
+          return function () {};
+        });
     });
   }
 
@@ -158,60 +234,87 @@
       page.mixedFrames += n;
       if (loud) page.loudFrames += n;
     };
-    node.connect(context.destination);
+    if (!page.gain) {
+      page.gain = context.createGain();
+      page.gain.connect(context.destination);
+      setMuted(page.muted, false);
+    }
+    node.connect(page.gain);
     page.songNode = node;
     return true;
   };
 
   // ---- the one switch ------------------------------------------------------------
   function queueKey(code, down, kind, device, button) {
+    if (!page.running || page.paused) return;
     page.keyEvents.push({ code: code, down: down, kind: kind, device: device, button: button });
   }
 
   function releaseAll() { page.keyEvents.push({ releaseAll: true, code: 0, kind: 0, device: 0, button: 0 }); }
 
+  // The recording of the last game is offered between games: the next shot is the next
+  // game's start.
+  function firing(code, down) {
+    if (code === SPACE && down && !$('recording').hidden) {
+      setTimeout(function () { $('recording').hidden = true; fit(); }, 0);
+    }
+  }
+
   page.gamepadButton = function (pad, button, down) {
     var code = button <= 3 ? SPACE : (button === 8 || button === 9) ? ESCAPE : 0;
-    if (code) queueKey(code, down, GAMEPAD, pad, button);
+    if (code) { queueKey(code, down, GAMEPAD, pad, button); firing(code, down); }
   };
   page.gamepadGone = function (pad) {
     [0, 1, 2, 3].forEach(function (b) { queueKey(SPACE, false, GAMEPAD, pad, b); });
     [8, 9].forEach(function (b) { queueKey(ESCAPE, false, GAMEPAD, pad, b); });
   };
 
+  // A focused button or link takes Enter and SPACE as a press of itself.
+  // (A button clicked with the mouse keeps the focus but not the look of it: SPACE then
+  // still fires.)
+  function onControl(e) {
+    var target = e.target;
+    if (!target || (target.tagName !== 'BUTTON' && target.tagName !== 'A')) return false;
+    if (e.code !== 'Enter' && e.code !== 'NumpadEnter' && e.code !== 'Space') return false;
+    try { return target.matches(':focus-visible'); } catch (err) { return true; }
+  }
+
   function listenForPlay() {
     window.addEventListener('keydown', function (e) {
-      if (e.code === 'F11') { e.preventDefault(); if (!e.repeat) page.toggleFullscreen(); return; }
+      if (page.paused) return;
+      if (onControl(e)) return;
       var key = KEYS[e.code];
       if (!key) return;
       e.preventDefault();
-      if (!e.repeat) queueKey(key[0], true, KEYBOARD, 0, key[1]);
+      if (!e.repeat) { queueKey(key[0], true, KEYBOARD, 0, key[1]); firing(key[0], true); }
     });
     window.addEventListener('keyup', function (e) {
+      if (onControl(e)) return;
       var key = KEYS[e.code];
       if (!key) return;
       e.preventDefault();
       queueKey(key[0], false, KEYBOARD, 0, key[1]);
     });
-    var stage = $('stage');
+    var view = $('view');
     var pointerCode = function (e) { return e.button === 0 ? SPACE : e.button === 2 ? ESCAPE : 0; };
-    stage.addEventListener('pointerdown', function (e) {
+    view.addEventListener('pointerdown', function (e) {
+      if (page.paused || !page.running) return;
       var code = pointerCode(e);
       if (!code) return;
       e.preventDefault();
-      try { stage.setPointerCapture(e.pointerId); } catch (err) { /* already gone */ }
+      try { view.setPointerCapture(e.pointerId); } catch (err) { /* already gone */ }
       queueKey(code, true, POINTER, e.pointerId, e.button);
+      firing(code, true);
     });
     var up = function (e) {
       var code = pointerCode(e);
       if (code) queueKey(code, false, POINTER, e.pointerId, e.button);
     };
-    stage.addEventListener('pointerup', up);
-    stage.addEventListener('pointercancel', function (e) {
+    view.addEventListener('pointerup', up);
+    view.addEventListener('pointercancel', function (e) {
       queueKey(SPACE, false, POINTER, e.pointerId, 0);
       queueKey(ESCAPE, false, POINTER, e.pointerId, 2);
     });
-    stage.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     var escape = $('escape');
     escape.addEventListener('pointerdown', function (e) {
       e.preventDefault();
@@ -220,12 +323,101 @@
     ['pointerup', 'pointerleave', 'pointercancel'].forEach(function (name) {
       escape.addEventListener(name, function () { queueKey(ESCAPE, false, POINTER, -1, 0); });
     });
-    $('fullscreen').addEventListener('click', function () { page.toggleFullscreen(); });
+    // Enter or SPACE on the focused button: a press and a release of ESCAPE, one frame
+    // apart so the game sees both.
+    escape.addEventListener('click', function (e) {
+      if (e.detail !== 0) return;  // a pointer's click: the pointer events did it
+      queueKey(ESCAPE, true, KEYBOARD, 1, 27);
+      setTimeout(function () { queueKey(ESCAPE, false, KEYBOARD, 1, 27); }, 60);
+    });
     window.addEventListener('blur', releaseAll);
+  }
+
+  // The keys and buttons that are the page's own work from the start, game or not.
+  function listenForPageKeys() {
+    window.addEventListener('keydown', function (e) {
+      if (e.repeat || onControl(e)) return;
+      if (e.code === 'F11') { e.preventDefault(); page.toggleFullscreen(); }
+      if (e.code === 'KeyM' || e.code === 'KeyN') playerCommand(e.code === 'KeyM' ? 0 : 1);
+    });
+    $('view').addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    $('fullscreen').addEventListener('click', function () { page.toggleFullscreen(); });
+    $('mute').addEventListener('click', function () { setMuted(!page.muted); });
+    $('scaling').addEventListener('click', function () {
+      var order = ['auto', 'sharp', 'smooth'];
+      setScaling(order[(order.indexOf(page.scaling) + 1) % order.length]);
+      showNote('Scaling: ' + page.scaling);
+    });
     document.addEventListener('visibilitychange', function () {
-      if (document.hidden) { releaseAll(); saveNow(); }
+      if (document.hidden) {
+        releaseAll();
+        saveNow();
+        pause();
+      } else if (page.paused) {
+        $('paused').hidden = false;
+      }
     });
     window.addEventListener('pagehide', saveNow);
+    $('paused').addEventListener('pointerdown', function (e) { e.preventDefault(); goOn(); });
+    window.addEventListener('keydown', function (e) {
+      if (!page.paused || document.hidden) return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      goOn();
+    }, true);
+  }
+
+  // M and N, as on the desktop: music and sound effects on or off.
+  function playerCommand(which) {
+    if (!page.running) return;
+    try {
+      var note = Module.UTF8ToString(Module._korvald_web_player_command(which));
+      if (note) showNote(note);
+    } catch (e) { /* the run has ended */ }
+  }
+
+  var noteTimer = null;
+  function showNote(text) {
+    var note = $('note');
+    note.textContent = text;
+    note.hidden = false;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(function () { note.hidden = true; }, 1500);
+  }
+
+  // ---- sound on or off, remembered --------------------------------------------------
+  function setMuted(muted, keep) {
+    page.muted = muted;
+    if (keep !== false) remember(MUTED_KEY, muted ? '1' : '0');
+    if (page.gain) page.gain.gain.value = muted ? 0 : 1;
+    var button = $('mute');
+    button.textContent = muted ? 'Sound off' : 'Sound on';
+    button.setAttribute('aria-pressed', muted ? 'true' : 'false');
+  }
+
+  // ---- a hidden tab pauses the game and its sound -------------------------------------
+  // The game's clock runs on animation frames, which a hidden tab does not get; the page
+  // holds them until the player is back and presses to go on.
+  var heldFrames = [];
+  page.nextFrame = function (callback) {
+    if (page.paused) { heldFrames.push(callback); return; }
+    requestAnimationFrame(callback);
+  };
+
+  function pause() {
+    if (!page.running || !playerStarted || page.paused) return;
+    page.paused = true;
+    if (page.audio) page.audio.suspend().catch(function () {});
+  }
+
+  function goOn() {
+    if (!page.paused) return;
+    page.paused = false;
+    $('paused').hidden = true;
+    if (page.audio) page.audio.resume().catch(function () {});
+    var held = heldFrames;
+    heldFrames = [];
+    held.forEach(function (callback) { requestAnimationFrame(callback); });
   }
 
   page.toggleFullscreen = function () {
@@ -237,16 +429,44 @@
     }
   };
 
-  // Letterboxed, and crisp: whole-number scaling where the page holds the picture.
+  // ---- the picture's size -----------------------------------------------------------
+  // Automatic as on the desktop: whole-number steps when the picture can at least double
+  // or a single step leaves only a thin border, else smooth scaling that fills the space
+  // with the shape kept. Sharp: whole-number steps only. Smooth: fills, smoothed.
+  function setScaling(mode) {
+    page.scaling = ['auto', 'sharp', 'smooth'].indexOf(mode) >= 0 ? mode : 'auto';
+    remember(SCALING_KEY, page.scaling);
+    $('scaling').textContent = 'Scale: ' + page.scaling;
+    fit();
+  }
+
   function fit() {
+    var stage = $('stage');
+    stage.classList.toggle('wide', window.innerWidth * 3 > window.innerHeight * 4);
+    // A phone held upright shows a small picture: say to turn it.
+    var upright = window.innerHeight > window.innerWidth && window.innerWidth < 700;
+    $('turn').hidden = !upright;
     var canvas = page.canvas;
-    var scale = Math.min(window.innerWidth / canvas.width, window.innerHeight / canvas.height);
-    var crisp = scale >= 1;
-    if (crisp) scale = Math.floor(scale);
-    canvas.classList.toggle('smooth', !crisp);
+    var view = $('view');
+    var room = { width: view.clientWidth, height: view.clientHeight };
+    var fill = Math.min(room.width / canvas.width, room.height / canvas.height);
+    var steps = Math.floor(fill);
+    var scale = fill;
+    var smooth = false;
+    if (page.scaling === 'auto') {
+      var whole = steps >= 2 || (steps === 1 && room.width * 4 < canvas.width * 5 &&
+                                 room.height * 4 < canvas.height * 5);
+      if (whole) scale = steps; else smooth = true;
+    } else if (page.scaling === 'sharp') {
+      if (steps >= 1) scale = steps;
+    } else {
+      smooth = true;
+    }
+    canvas.classList.toggle('smooth', smooth);
     canvas.style.width = Math.floor(canvas.width * scale) + 'px';
     canvas.style.height = Math.floor(canvas.height * scale) + 'px';
   }
+  page.fit = fit;
 
   // ---- what the game tells the page -------------------------------------------------
   page.tick = function () { keepSettings(); };
@@ -256,7 +476,7 @@
     page.pictureCount += 1;
   };
 
-  page.showError = function (text) { $('error').textContent = text; };
+  page.showError = function (text) { logError(text); };
 
   page.gameOver = function () {
     keepSettings();
@@ -265,11 +485,13 @@
     var link = $('recording');
     if (link.href && link.href.indexOf('blob:') === 0) URL.revokeObjectURL(link.href);
     link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
-    link.style.display = 'block';
+    link.hidden = false;
+    fit();
   };
 
   page.finished = function (code) {
     page.marks.finished = performance.now();
+    page.running = false;
     keepSettings();
     var trace = '';
     try { trace = Module.FS.readFile('/trace.jsonl', { encoding: 'utf8' }); } catch (e) { /* no trace asked */ }
@@ -281,32 +503,105 @@
       pre.textContent = page.pictures[name];
       pictures.appendChild(pre);
     });
-    if (!headless && code === 0) page.showError('Thanks for playing. Reload the page to play again.');
+    if (page.songNode) {
+      page.songNode.disconnect();
+      page.songNode.onaudioprocess = null;
+      page.songNode = null;
+    }
+    page.keyEvents.length = 0;
+    if (code !== 0) {
+      page.fatal(programTrouble(code));
+      document.body.dataset.exit = String(code);
+      return;
+    }
     document.body.dataset.exit = String(code);
+    // A page cannot quit: the player who leaves the game gets a fresh run of it, as
+    // after starting the program again. Runs of a fixed length (tests) just end.
+    if (!headless && !params.has('frames')) {
+      setTimeout(function () { loadProgram(null); }, 0);
+    } else if (!headless) {
+      $('gesture-text').textContent = 'The run has ended.';
+      $('gesture-help').textContent = '';
+      $('progress').hidden = true;
+      $('gesture').hidden = false;
+    }
   };
 
   // ---- start-up -------------------------------------------------------------------
+  // A replay's input script, refused with a reason before it is downloaded in full when
+  // it is bigger than the game would read.
+  function tooLarge(url, bytes) {
+    return new Error('The replay ' + url + ' is too large (' + bytes + ' bytes; a replay ' +
+                     'holds at most ' + MAX_SCRIPT_BYTES + ' bytes).');
+  }
+
+  function readCapped(url, response) {
+    var declared = Number(response.headers.get('Content-Length'));
+    if (declared > MAX_SCRIPT_BYTES) {
+      if (response.body && response.body.cancel) response.body.cancel().catch(function () {});
+      return Promise.reject(tooLarge(url, declared));
+    }
+    if (!response.body || !response.body.getReader) return response.text();
+    var reader = response.body.getReader();
+    var pieces = [];
+    var total = 0;
+    var step = function () {
+      return reader.read().then(function (part) {
+        if (part.done) {
+          var all = new Uint8Array(total);
+          var at = 0;
+          pieces.forEach(function (piece) { all.set(piece, at); at += piece.length; });
+          return new TextDecoder().decode(all);
+        }
+        total += part.value.length;
+        if (total > MAX_SCRIPT_BYTES) {
+          reader.cancel().catch(function () {});
+          throw tooLarge(url, 'over ' + MAX_SCRIPT_BYTES);
+        }
+        pieces.push(part.value);
+        return step();
+      });
+    };
+    return step();
+  }
+
+  var replayUrl = params.get('input') || params.get('replay');
   function fetchInput() {
-    var url = params.get('input') || params.get('replay');
-    if (!url) return Promise.resolve(function () { return null; });
-    return fetch(url).then(function (r) {
-      if (!r.ok) throw new Error(url + ': ' + r.status + ' ' + r.statusText);
-      return r.text();
-    }).then(function (text) {
-      return function () {
-        Module.FS.writeFile('/input.txt', text);
-        return '/input.txt';
-      };
+    var url = replayUrl;
+    if (!url) return Promise.resolve(null);
+    var address;
+    try { address = new URL(url, location.href); } catch (e) {
+      return Promise.reject(new Error('The replay address "' + url + '" is not a web address.'));
+    }
+    if (!/^(https?|blob|data):$/.test(address.protocol)) {
+      return Promise.reject(new Error('The replay address "' + url + '" is not a web address.'));
+    }
+    return fetch(address.href).catch(function () {
+      throw new Error('The replay ' + url + ' could not be downloaded: the network failed or ' +
+                      'the server does not share it with this page.');
+    }).then(function (r) {
+      if (r.status === 404) throw new Error('There is no replay at ' + url + ' (the server says 404 Not Found).');
+      if (!r.ok) throw new Error('The replay ' + url + ' could not be downloaded (the server says ' + r.status + ' ' + r.statusText + ').');
+      return readCapped(url, r);
     });
   }
 
-  function run(inputFile) {
+  function run(inputText) {
     page.started = true;
+    page.running = true;
+    page.runs += 1;
+    page.errors = [];
     page.marks.run = performance.now();
+    var inputFile = null;
+    if (inputText !== null) {
+      Module.FS.writeFile('/input.txt', inputText);
+      inputFile = '/input.txt';
+    }
     Module.callMain(commandLine(inputFile));
     // The game has loaded its songs before it first waits: their frames can follow.
+    decodeSongs();
     (songsDecoded || []).forEach(function (decoded) {
-      decoded.then(function (fill) { fill(); });
+      decoded.then(function (fill) { if (page.running) fill(); });
     });
   }
 
@@ -317,13 +612,17 @@
     if (playerStarted) { go(); return; }
     startGame = go;
     page.marks.ready = performance.now();
+    $('progress').hidden = true;
     $('gesture-text').textContent = 'Click, touch or press a key to start';
   };
 
   function waitForGesture() {
     var screen = $('gesture');
     var start = function (e) {
-      if (playerStarted) return;
+      if (playerStarted || fatalShown) return;
+      if (e && e.target && e.target.closest && e.target.closest('#bar')) return;
+      if (e && e.code && (e.code === 'F11' || e.code === 'KeyM' || e.code === 'KeyN' ||
+                          e.code === 'Tab' || onControl(e))) return;
       if (e) e.preventDefault();
       playerStarted = true;
       page.marks.gesture = performance.now();
@@ -338,12 +637,68 @@
     screen.addEventListener('pointerdown', start);
   }
 
+  // Loading progress, from what the game's loader reports ("… (done/total)").
+  function showProgress(text) {
+    if (fatalShown) return;
+    var match = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
+    if (!match) return;
+    var share = Math.min(1, Number(match[1]) / Math.max(1, Number(match[2])));
+    $('progress').firstElementChild.style.width = (share * 100).toFixed(1) + '%';
+    $('gesture-text').textContent = 'Loading\u2026 ' + Math.round(share * 100) + '%';
+  }
+
+  // One run of the program: its script, its files, its main. A new run loads it afresh,
+  // so it starts as the program does, with nothing left over from the one before.
+  var files = null;
+  function loadProgram(firstRun) {
+    window.Module = {
+      print: log,
+      printErr: logError,
+      canvas: page.canvas,
+      setStatus: showProgress,
+      onAbort: function (what) {
+        page.fatal('The game stopped: ' + (what && what.message ? what.message : what));
+      },
+      onRuntimeInitialized: function () {
+        if (page.marks.loaded === null) page.marks.loaded = performance.now();
+        files.then(function (results) {
+          results[1]();
+          restoreSettings();
+          if (firstRun && !headless) waitForGesture();
+          run(firstRun ? results[0] : null);
+        }).catch(function (e) {
+          page.fatal(e && e.message ? e.message : String(e));
+        });
+      },
+    };
+    // The loader's script runs again for each run; the two variables it declares
+    // without a value would keep the last run's, and its start would take the program
+    // for already started.
+    window.calledRun = undefined;
+    window.EXITSTATUS = undefined;
+    var script = document.createElement('script');
+    script.src = 'korvald.js';
+    script.onload = function () { script.remove(); };
+    script.onerror = function () {
+      page.fatal('The game could not be downloaded: the network failed or the site is ' +
+                 'incomplete.');
+    };
+    document.body.appendChild(script);
+  }
+
   if (headless) {
     document.documentElement.className = 'test';
   } else {
     $('gesture').hidden = false;
+    setMuted(remembered(MUTED_KEY) === '1', false);
+    setScaling(remembered(SCALING_KEY) || 'auto');
     window.addEventListener('resize', fit);
-    fit();
+    // In full screen the bar stays, and its button is the way out.
+    document.addEventListener('fullscreenchange', function () {
+      $('fullscreen').textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+      fit();
+    });
+    listenForPageKeys();
     if (!flag('mute')) {
       try {
         page.audio = new AudioContext({ sampleRate: 44100 });
@@ -353,25 +708,21 @@
     }
   }
 
-  // Everything the game needs besides itself, fetched while it loads.
-  var files = Promise.all([fetchInput(), loadSongs()]);
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    page.fatal('This browser cannot run the game: it has no WebAssembly (it may be turned ' +
+               'off). A current Firefox, Chrome, Edge or Safari plays it.');
+    return;
+  }
 
-  window.Module = {
-    print: log,
-    printErr: log,
-    canvas: page.canvas,
-    onRuntimeInitialized: function () {
-      page.marks.loaded = performance.now();
-      files.then(function (results) {
-        var inputFile = results[0]();
-        results[1]();
-        restoreSettings();
-        if (!headless) waitForGesture();
-        run(inputFile);
-      }).catch(function (e) {
-        page.showError('korvald: ' + (e && e.message ? e.message : e));
-        document.body.dataset.exit = '2';
-      });
-    },
-  };
+  // A copy of the site in the browser, so the game installs and plays offline.
+  if (!headless && 'serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.register('service-worker.js').catch(function (e) {
+      log('korvald: the site cannot be kept for offline play: ' + e);
+    });
+  }
+
+  // Everything the game needs besides itself, fetched while it loads.
+  files = Promise.all([fetchInput(), loadSongs()]);
+  files.catch(function (e) { page.fatal(e && e.message ? e.message : String(e)); });
+  loadProgram(true);
 })();

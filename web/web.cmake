@@ -23,8 +23,8 @@ target_link_options(korvald PRIVATE
   -sINITIAL_MEMORY=67108864
   -sINVOKE_RUN=0
   -sENVIRONMENT=web
-  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
-  "-sEXPORTED_FUNCTIONS=['_main','_korvald_web_mix','_korvald_web_save','_korvald_web_song_scratch','_korvald_web_song_convert','_korvald_web_song_filled','_malloc','_free']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','UTF8ToString']"
+  "-sEXPORTED_FUNCTIONS=['_main','_korvald_web_mix','_korvald_web_save','_korvald_web_player_command','_korvald_web_song_scratch','_korvald_web_song_convert','_korvald_web_song_filled','_malloc','_free']"
   --js-library ${KORVALD_WEB_LIBRARY})
 set_property(TARGET korvald APPEND PROPERTY LINK_DEPENDS ${KORVALD_WEB_LIBRARY})
 if(KORVALD_PACK_DIR)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The browser tests: builds the site, serves it, and in headless Chromium
 #  - plays an autoplayed game and a scripted game in the page's test mode and compares
-#    their traces with the desktop game's, byte for byte;
+#    their traces with the desktop game's, byte for byte (and again in headless Firefox);
 #  - compares the page's pictures of the title and of a busy play frame with the
 #    desktop's screenshots, pixel for pixel;
-#  - plays the page as a player would (plays_test.js).
+#  - plays the page as a player would (plays_test.js);
+#  - checks the page around the game: a fresh run after the game ends, failures said in
+#    words, the buttons beside the picture, the pause of a hidden tab (page_test.js).
 # Usage: bash tests/web/run.sh [native build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -72,10 +74,35 @@ done
 compare scripted "input=scripted-game.txt&frames=2700" \
     --input "$root/tests/web/scripted-game.txt" --frames 2700
 
+# The same runs in headless Firefox (WebDriver BiDi): the traces equal the desktop's too.
+for name in autoplay scripted; do
+    case $name in
+        autoplay) query="autoplay=1&seed=3&frames=3000" ;;
+        scripted) query="input=scripted-game.txt&frames=2700" ;;
+    esac
+    if node tests/web/run_page_firefox.js "$site/?headless=1&trace=1&$query" \
+        "$work/$name/firefox.jsonl" >"$work/$name/firefox.log" 2>&1 &&
+        cmp -s "$work/$name/desktop.jsonl" "$work/$name/firefox.jsonl"; then
+        pass "$name in Firefox: the trace equals the desktop's byte for byte"
+    else
+        fail "$name in Firefox: $(tail -2 "$work/$name/firefox.log") $(cmp "$work/$name/desktop.jsonl" "$work/$name/firefox.jsonl" 2>&1 | head -1)"
+    fi
+done
+
 if node tests/web/plays_test.js "$site" "$root/$native/korvald" "$work/desktop"; then
     pass "the page plays"
 else
     fail "the page does not play as it should"
+fi
+
+# Files for the page's failure cases: a replay that is no input script, one over the
+# input-script limit (sparse: it takes no room on disk).
+head -c 600 /dev/urandom | base64 >"$work/site/garbage.txt"
+truncate -s 70M "$work/site/huge.txt"
+if KORVALD_SITE_DIR="$work/site" node tests/web/page_test.js "$site" "$root/$native/korvald" "$work/desktop"; then
+    pass "the page around the game behaves"
+else
+    fail "the page around the game misbehaves"
 fi
 
 echo

@@ -58,7 +58,9 @@ mergeInto(LibraryManager.library, {
   korvald_web_wait_animation_frame__deps: ['$KorvaldWeb'],
   korvald_web_wait_animation_frame: function() {
     return Asyncify.handleSleep(function(wakeUp) {
-      requestAnimationFrame(function(now) {
+      // The page holds the frames while it is paused (a hidden tab, until the player
+      // comes back).
+      window.KorvaldPage.nextFrame(function(now) {
         var last = KorvaldWeb.lastFrame;
         KorvaldWeb.lastFrame = now;
         KorvaldWeb.pollGamepads();
