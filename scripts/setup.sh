@@ -7,6 +7,7 @@ source scripts/install-missing.sh
 
 packages=(g++ cmake make pkg-config libsdl2-dev libopenmpt-dev libpng-dev libfreetype-dev
           fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev util-linux
+          nlohmann-json3-dev
           ${KORVALD_EXTRA_PACKAGES:-})
 install_missing "${packages[@]}"
 

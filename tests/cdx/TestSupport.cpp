@@ -44,13 +44,6 @@ void WriteFile(const std::string& path, const std::string& text)
     out << text;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 namespace {
 

@@ -21,7 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using cdxtest::ReadFile;
 using cdxtest::WriteFile;
 
 std::vector<std::string> FolderListing(const fs::path& folder)
