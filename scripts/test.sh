@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KORVALD_EXTRA_PACKAGES="xvfb xauth xdotool x11-utils clang-14 libclang-rt-14-dev appstream
-    desktop-file-utils man-db emscripten chromium node-ws ffmpeg vorbis-tools python3" \
+    desktop-file-utils man-db emscripten chromium node-ws ffmpeg vorbis-tools python3 strace" \
     bash scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
