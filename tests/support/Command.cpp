@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <stdexcept>
@@ -23,9 +24,21 @@ std::string ShellQuote(const std::string& text)
     return quoted + "'";
 }
 
+namespace {
+
+// The test in which a command last ran out of time: the rest of its commands get only a
+// short limit, so that a test starting many hung games still ends well inside the
+// limit ctest sets for the whole test, and by name.
+const testing::TestInfo* timedOutIn = nullptr;
+constexpr std::chrono::milliseconds kLimitAfterATimeout{5000};
+
+}  // namespace
+
 CommandResult RunCommand(const std::string& command, const std::string& waitingFor,
                          std::chrono::milliseconds limit)
 {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    if (test != nullptr && test == timedOutIn) limit = std::min(limit, kLimitAfterATimeout);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
     const std::string full = command + " 2>&1 </dev/null";
@@ -67,8 +80,9 @@ CommandResult RunCommand(const std::string& command, const std::string& waitingF
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (result.timedOut) {
+        timedOutIn = test;
         ADD_FAILURE() << "gave up after " << limit.count() << " ms waiting for " << waitingFor
-                      << "; killed: " << command << "\noutput so far:\n"
+                      << " and killed it: " << command << "\noutput so far:\n"
                       << result.output;
     }
     return result;

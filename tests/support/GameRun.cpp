@@ -56,7 +56,7 @@ GameResult RunRaw(const GameDir& dir, const std::vector<std::string>& args,
     line += ShellQuote(KORVALD_BINARY);
     for (const std::string& arg : args) line += " " + ShellQuote(arg);
     CommandResult run = RunCommand("cd " + ShellQuote(dir.Path().string()) + " && " + line,
-                                   "the game to end: " + line, limit);
+                                   "the game to end", limit);
     GameResult result;
     result.exitCode = run.exitCode;
     result.output = std::move(run.output);
