@@ -96,5 +96,4 @@ int RunCommand(const std::string& commandLine, const std::filesystem::path& erro
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-
 }  // namespace art_test

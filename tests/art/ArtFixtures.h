@@ -48,5 +48,4 @@ Ink InkOf(const FramePixels& frame, uint32_t key);
 // Runs a command line, returns its exit status; stderr goes to `errorFile`.
 int RunCommand(const std::string& commandLine, const std::filesystem::path& errorFile);
 
-
 }  // namespace art_test

@@ -15,7 +15,6 @@ std::string ArtPath(const std::string& name)
     return std::string(KORVALD_BUILD_DIR) + "/art/" + name;
 }
 
-
 Module LoadModule(const Bytes& bytes)
 {
     return Module(openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr,

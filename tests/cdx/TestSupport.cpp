@@ -44,7 +44,6 @@ void WriteFile(const std::string& path, const std::string& text)
     out << text;
 }
 
-
 namespace {
 
 void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v)

@@ -147,5 +147,4 @@ std::string ScratchDir::Write(const std::string& name, const Bytes& bytes) const
     return path;
 }
 
-
 }  // namespace sound_test

@@ -60,5 +60,4 @@ private:
     std::filesystem::path dir_;
 };
 
-
 }  // namespace sound_test
