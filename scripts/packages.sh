@@ -35,7 +35,8 @@ web_tools=(emscripten nodejs vorbis-tools python3)
 
 # The tests around the build (scripts/test.sh): a virtual display and window tools, the
 # fuzzing compiler, the validators of the desktop files and the manual page, the browser,
-# picture and sound tools of the browser tests (in Chromium and Firefox), setpriv, and the
-# licence check.
+# picture and sound tools of the browser tests (in Chromium and Firefox), setpriv, the
+# licence check, and strace (which reads the order of a save's calls).
 test_tools=(xvfb xauth xdotool x11-utils clang-14 libclang-rt-14-dev appstream
-            desktop-file-utils man-db chromium firefox-esr node-ws ffmpeg util-linux reuse)
+            desktop-file-utils man-db chromium firefox-esr node-ws ffmpeg util-linux reuse
+            strace)

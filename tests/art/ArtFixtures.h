@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+
 class CDXScreen;
 class CDXSprite;
 
@@ -45,7 +47,5 @@ Ink InkOf(const FramePixels& frame, uint32_t key);
 
 // Runs a command line, returns its exit status; stderr goes to `errorFile`.
 int RunCommand(const std::string& commandLine, const std::filesystem::path& errorFile);
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 
 }  // namespace art_test

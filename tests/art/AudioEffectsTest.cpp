@@ -69,7 +69,7 @@ std::ostream& operator<<(std::ostream& out, const EffectCase& effect) { return o
 
 class Effect : public testing::TestWithParam<EffectCase> {
 protected:
-    void SetUp() override { wav = ParseWav(ReadFile(ArtPath(GetParam().file))); }
+    void SetUp() override { wav = ParseWav(ReadBytes(ArtPath(GetParam().file))); }
     std::size_t At(double seconds) const { return static_cast<std::size_t>(seconds * wav.rate); }
     double Seconds() const { return static_cast<double>(wav.pcm.size()) / wav.rate; }
     Wav wav;
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Art, Effect,
 
 TEST(EffectSound, TheMissileRisesAsItLeaves)
 {
-    const Wav wav = ParseWav(ReadFile(ArtPath("korvald_missile.wav")));
+    const Wav wav = ParseWav(ReadBytes(ArtPath("korvald_missile.wav")));
     ASSERT_GT(wav.rate, 0);
     const auto at = [&](double s) { return static_cast<std::size_t>(s * wav.rate); };
     EXPECT_GT(ZeroCrossingRate(wav.pcm, wav.rate, at(0.12), at(0.24)),
@@ -114,7 +114,7 @@ TEST(EffectSound, TheMissileRisesAsItLeaves)
 
 TEST(EffectSound, TheBlastDarkensAsItDies)
 {
-    const Wav wav = ParseWav(ReadFile(ArtPath("korvald_boom.wav")));
+    const Wav wav = ParseWav(ReadBytes(ArtPath("korvald_boom.wav")));
     ASSERT_GT(wav.rate, 0);
     const auto at = [&](double s) { return static_cast<std::size_t>(s * wav.rate); };
     EXPECT_GT(ZeroCrossingRate(wav.pcm, wav.rate, 0, at(0.15)),

@@ -15,16 +15,6 @@ std::string ArtPath(const std::string& name)
     return std::string(KORVALD_BUILD_DIR) + "/art/" + name;
 }
 
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ADD_FAILURE() << "cannot read " << path;
-        return {};
-    }
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 Module LoadModule(const Bytes& bytes)
 {
     return Module(openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+
 namespace audio_test {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -14,7 +16,6 @@ using Bytes = std::vector<std::uint8_t>;
 // The path of a file in the build's art/ folder.
 std::string ArtPath(const std::string& name);
 // A whole file; fails the current test (and returns nothing) when it cannot be read.
-Bytes ReadFile(const std::string& path);
 
 struct ModuleDeleter {
     void operator()(openmpt_module* module) const { openmpt_module_destroy(module); }

@@ -40,7 +40,7 @@ class Song : public testing::TestWithParam<SongCase> {
 protected:
     void SetUp() override
     {
-        bytes = ReadFile(ArtPath(GetParam().file));
+        bytes = ReadBytes(ArtPath(GetParam().file));
         module = LoadModule(bytes);
         ASSERT_NE(module, nullptr) << GetParam().file << " does not load";
         duration = openmpt_module_get_duration_seconds(module.get());
@@ -123,7 +123,7 @@ unsigned Le32(const Bytes& b, std::size_t at) { return Le16(b, at) | Le16(b, at 
 
 TEST(GameSongFile, HeaderAccountsForEveryByte)
 {
-    const Bytes mod = ReadFile(ArtPath("korvald_game.mod"));
+    const Bytes mod = ReadBytes(ArtPath("korvald_game.mod"));
     ASSERT_GE(mod.size(), 1084u);
     EXPECT_EQ(std::string(mod.begin() + 1080, mod.begin() + 1084), "M.K.");
     const unsigned songLength = mod[950];
@@ -165,7 +165,7 @@ TEST(GameSongFile, HeaderAccountsForEveryByte)
 
 TEST(TitleSongFile, EveryPointerLandsInsideTheFile)
 {
-    const Bytes s3m = ReadFile(ArtPath("korvald_intro.s3m"));
+    const Bytes s3m = ReadBytes(ArtPath("korvald_intro.s3m"));
     ASSERT_GE(s3m.size(), 96u);
     EXPECT_EQ(s3m[28], 0x1A);
     EXPECT_EQ(s3m[29], 16);

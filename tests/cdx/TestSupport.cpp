@@ -44,14 +44,6 @@ void WriteFile(const std::string& path, const std::string& text)
     out << text;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 namespace {
 
 void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cdx/Platform.h"
+#include "support/Files.h"
 
 namespace cdxtest {
 
@@ -38,7 +39,6 @@ private:
 
 void WriteFile(const std::string& path, std::span<const uint8_t> bytes);
 void WriteFile(const std::string& path, const std::string& text);
-std::string ReadFile(const std::string& path);
 
 // What a bitmap file says about itself; the builder lays out headers, palette and rows
 // from it, and tests break single fields to make malformed files.

@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/Files.h"
 #include "support/GameRun.h"
 
 namespace fs = std::filesystem;
@@ -18,50 +17,15 @@ namespace {
 
 const std::string kAppId = KORVALD_APP_ID;
 
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-struct CommandResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
 CommandResult Shell(const std::string& command)
 {
-    CommandResult result;
-    FILE* pipe = popen((command + " 2>&1 </dev/null").c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::array<char, 4096> buffer;
-    size_t got;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        result.output.append(buffer.data(), got);
-    }
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return RunCommand(command, "the command to end");
 }
 
 // Width and height from a PNG file's header chunk; 0 x 0 when it is no PNG.
 std::pair<uint32_t, uint32_t> PngSize(const fs::path& path)
 {
-    const std::string bytes = ReadText(path);
+    const std::string bytes = ReadFile(path);
     if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
     auto word = [&](size_t at) {
         uint32_t value = 0;
@@ -76,8 +40,8 @@ std::pair<uint32_t, uint32_t> PngSize(const fs::path& path)
 // keeps listing what the player installed.
 CommandResult InstallTo(const fs::path& prefix)
 {
-    return Shell("cmake --install " + Quote(KORVALD_BUILD_DIR) +
-                 " --component Unspecified --prefix " + Quote(prefix.string()));
+    return Shell("cmake --install " + ShellQuote(KORVALD_BUILD_DIR) +
+                 " --component Unspecified --prefix " + ShellQuote(prefix.string()));
 }
 
 // A scratch prefix with the build installed into it, a new player's home and a folder
@@ -103,16 +67,16 @@ protected:
                          const std::vector<std::string>& unset = {"XDG_DATA_HOME"},
                          const std::vector<std::string>& assignments = {}) const
     {
-        std::string command = "cd " + Quote(Here().string()) + " && env";
+        std::string command = "cd " + ShellQuote(Here().string()) + " && env";
         bool keepHome = true;
         for (const std::string& name : unset) {
-            command += " -u " + Quote(name);
+            command += " -u " + ShellQuote(name);
             keepHome = keepHome && name != "HOME";
         }
-        if (keepHome) command += " HOME=" + Quote(Home().string());
-        for (const std::string& word : assignments) command += " " + Quote(word);
-        command += " " + Quote(launcher_.string());
-        for (const std::string& arg : args) command += " " + Quote(arg);
+        if (keepHome) command += " HOME=" + ShellQuote(Home().string());
+        for (const std::string& word : assignments) command += " " + ShellQuote(word);
+        command += " " + ShellQuote(launcher_.string());
+        for (const std::string& arg : args) command += " " + ShellQuote(arg);
         return Shell(command);
     }
 
@@ -131,14 +95,14 @@ TEST_F(Installed, EveryPieceLandsWhereTheDesktopLooksForIt)
         EXPECT_TRUE(fs::is_regular_file(Prefix() / "share/korvald/art" / file)) << file;
     }
 
-    const std::string script = ReadText(launcher);
+    const std::string script = ReadFile(launcher);
     EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
     EXPECT_NE(script.find("'" + (Prefix() / "libexec/korvald/korvald").string() + "'"),
               std::string::npos)
         << "the launcher names the prefix it was installed to, not the configured one";
 
     const fs::path desktop = Prefix() / "share/applications" / (kAppId + ".desktop");
-    const std::string entry = ReadText(desktop);
+    const std::string entry = ReadFile(desktop);
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
     for (const std::string& line : std::vector<std::string>{
              "Type=Application", "Name=Korvald", "Icon=" + kAppId, "Terminal=false",
@@ -146,7 +110,7 @@ TEST_F(Installed, EveryPieceLandsWhereTheDesktopLooksForIt)
         EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << line << "\n" << entry;
     }
     const fs::path metainfo = Prefix() / "share/metainfo" / (kAppId + ".metainfo.xml");
-    const std::string metadata = ReadText(metainfo);
+    const std::string metadata = ReadFile(metainfo);
     for (const std::string& part :
          {"<id>" + kAppId + "</id>", "<launchable type=\"desktop-id\">" + kAppId + ".desktop<",
           std::string("<release version=\""), std::string("<content_rating"),
@@ -158,10 +122,10 @@ TEST_F(Installed, EveryPieceLandsWhereTheDesktopLooksForIt)
         const char* tool;
         std::string command;
     } checks[] = {
-        {"desktop-file-validate", "desktop-file-validate " + Quote(desktop.string())},
-        {"appstreamcli", "appstreamcli validate --no-net " + Quote(metainfo.string())},
+        {"desktop-file-validate", "desktop-file-validate " + ShellQuote(desktop.string())},
+        {"appstreamcli", "appstreamcli validate --no-net " + ShellQuote(metainfo.string())},
         {"man", "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z " +
-                    Quote((Prefix() / "share/man/man6/korvald.6").string()) + " >/dev/null"},
+                    ShellQuote((Prefix() / "share/man/man6/korvald.6").string()) + " >/dev/null"},
     };
     for (const auto& check : checks) {
         if (Shell(std::string("command -v ") + check.tool).exitCode != 0) continue;
@@ -217,7 +181,7 @@ TEST_F(Installed, EscapeOnTheTitleKeepsTheHighScoreInTheDataFolder)
     std::ofstream(Here() / "quit.txt") << "5 escape down\n";
     const CommandResult run = Launch({"--headless", "--frames", "100", "--input", "quit.txt"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(ReadText(DefaultData() / "Korvald.ini").find("Hi=0"), std::string::npos);
+    EXPECT_NE(ReadFile(DefaultData() / "Korvald.ini").find("Hi=0"), std::string::npos);
     EXPECT_FALSE(fs::exists(Here() / "Korvald.ini"));
 }
 
@@ -230,7 +194,7 @@ TEST_F(Installed, FileNamesOnTheCommandLineMeanWhatTheyMeantWhereTyped)
         {"--headless", "--frames", "20", "--input=keys.txt", "--record", "rec.txt", "--trace",
          (elsewhere / "trace.jsonl").string(), "--shot", "10:shot.png", "--shot=12:shot12.png"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(ReadText(Here() / "rec.txt").find("2 space down"), std::string::npos);
+    EXPECT_NE(ReadFile(Here() / "rec.txt").find("2 space down"), std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(elsewhere / "trace.jsonl"))
         << "absolute names stay as they are";
     EXPECT_EQ(PngSize(Here() / "shot.png").first, 800u);

@@ -27,7 +27,8 @@ TEST(Play, TappingAsFastAsThePollAllowsFiresThirteenShots)
     const GameResult run = RunGame(dir, script, {"--seed", "11", "--frames", "40"});
     ASSERT_EQ(run.Frame(kFirstPlayFrame)["GameState"].Int(), 10);
     int fired = 0;
-    for (int k = 0; k < 13; ++k) fired += Count(run.Sounds(7 + 2 * k), "FSOUND_PlaySound(MissileSample)");
+    for (int k = 0; k < 13; ++k)
+        fired += Count(run.Sounds(7 + 2 * k), "FSOUND_PlaySound(MissileSample)");
     EXPECT_EQ(fired, 13);
     EXPECT_EQ(run.Frame(31)["Heat"].Int(), 118);
     // The fourteenth release is too hot to fire and cools the gun instead.
@@ -35,6 +36,33 @@ TEST(Play, TappingAsFastAsThePollAllowsFiresThirteenShots)
     EXPECT_EQ(run.Frame(33)["Heat"].Int(), run.Frame(32)["Heat"].Int() - 1);
     // Each shot stepped the gun clockwise from 0.
     EXPECT_EQ(run.Frame(31)["GunDirection"].Int(), 13 % 8);
+}
+
+TEST(Play, AReleaseFiresOnlyWhenTheShotKeepsTheHeatWithinTheLimit)
+{
+    // Thirteen shots leave the gun at 118 in frame 31; it then cools one a frame, to 111
+    // in frame 38 and 110 in frame 39. A shot adds 10 and the limit is 120.
+    const struct {
+        const char* what;
+        long release;
+        bool fires;
+        long long heatAfter;
+    } cases[] = {
+        {"at 111 a shot would pass the limit: the gun cools", 39, false, 110},
+        {"at exactly 110 a shot takes the heat to the limit", 40, true, 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script = Tap(2);
+        for (int k = 0; k < 13; ++k) script += Tap(6 + 2 * k);
+        script += Tap(c.release - 1);
+        GameDir dir;
+        const GameResult run = RunGame(dir, script, {"--seed", "11", "--frames", "42"});
+        ASSERT_EQ(run.Frame(c.release)["GameState"].Int(), 10);
+        EXPECT_EQ(run.Frame(c.release - 1)["Heat"].Int(), c.heatAfter + (c.fires ? -10 : 1));
+        EXPECT_EQ(Count(run.Sounds(c.release), "FSOUND_PlaySound(MissileSample)"), c.fires ? 1 : 0);
+        EXPECT_EQ(run.Frame(c.release)["Heat"].Int(), c.heatAfter);
+    }
 }
 
 TEST(Play, AShotFlyingLeftAcceleratesAndStopsOffScreen)
@@ -69,8 +97,9 @@ TEST(Play, AShotFlyingLeftAcceleratesAndStopsOffScreen)
 TEST(Play, HoldingSpaceReversesTheSteppingSenseOnTheSixteenthHeldPoll)
 {
     GameDir dir;
-    const GameResult run = RunGame(dir, Tap(2) + KeyLine(10, "space", true) + KeyLine(27, "space", false),
-                                   {"--seed", "11", "--frames", "30"});
+    const GameResult run =
+        RunGame(dir, Tap(2) + KeyLine(10, "space", true) + KeyLine(27, "space", false),
+                {"--seed", "11", "--frames", "30"});
     EXPECT_EQ(run.Frame(10)["HoldCounter"].Int(), 0) << "the poll that saw it go down";
     EXPECT_EQ(run.Frame(25)["HoldCounter"].Int(), 15);
     EXPECT_EQ(run.Frame(25)["GunCounterClockwise"].Int(), 0);

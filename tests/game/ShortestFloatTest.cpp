@@ -4,10 +4,12 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
 #include "app/ShortestFloat.h"
+#include "app/Trace.h"
 
 namespace {
 
@@ -68,6 +70,30 @@ TEST(ShortestFloat, SpreadOfBitPatternsMatchesToChars)
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// Six significant digits would write two different states the same: the desktop's trace
+// must say exactly which float it holds, in as few digits as that takes.
+TEST(TraceFloats, TheDesktopWritesTheShortestTextThatReadsBackExactly)
+{
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {2.3999999f, "2.3999999"},  // a shot's speed one step short of 2.4
+        {2.4f, "2.4"},
+        {10.000003f, "10.000003"},  // a shot's top speed
+        {1234567.f, "1234567"},
+        {0.1f, "0.1"},
+        {-3.5f, "-3.5"},
+        {std::numeric_limits<float>::max(), "3.4028235e+38"},
+        {std::numeric_limits<float>::min(), "1.1754944e-38"},
+        {std::numeric_limits<float>::denorm_min(), "1e-45"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatFloat(c.value), c.text);
+        EXPECT_EQ(std::strtof(FormatFloat(c.value).c_str(), nullptr), c.value) << c.text;
+    }
 }
 
 }  // namespace

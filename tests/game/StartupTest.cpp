@@ -2,22 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
+#include "support/Files.h"
 #include "support/GameRun.h"
-
-namespace {
-
-int CountLines(const std::string& text, const std::string& needle)
-{
-    std::istringstream lines(text);
-    std::string line;
-    int n = 0;
-    while (std::getline(lines, line)) n += line.find(needle) != std::string::npos;
-    return n;
-}
-
-}  // namespace
 
 TEST(Startup, WithoutArtOneLineNamesTheFolderAndTheGameNeverStarts)
 {
@@ -34,7 +21,8 @@ TEST(Startup, EveryFileThatFailsIsListedWithTheReadersReason)
 {
     GameDir dir(false);
     std::filesystem::create_directory(dir / "art");
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(KORVALD_BUILD_DIR) + "/art")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(KORVALD_BUILD_DIR) + "/art")) {
         std::filesystem::create_symlink(entry.path(), dir / "art" / entry.path().filename());
     }
     std::filesystem::remove(dir / "art/korvald_gun.bmp");
@@ -46,7 +34,8 @@ TEST(Startup, EveryFileThatFailsIsListedWithTheReadersReason)
     const GameResult run = RunGame(dir, "", {"--frames", "5"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(CountLines(run.output, "korvald: "), 3) << run.output;
-    EXPECT_EQ(CountLines(run.output, "korvald_gun.bmp: not a bitmap (no 'BM' signature)"), 1) << run.output;
+    EXPECT_EQ(CountLines(run.output, "korvald_gun.bmp: not a bitmap (no 'BM' signature)"), 1)
+        << run.output;
     EXPECT_EQ(CountLines(run.output, "QXBanner.bmp: not a regular file (a directory)"), 1)
         << run.output;
     EXPECT_EQ(CountLines(run.output, "smallfont.fntinfo: no such file"), 1) << run.output;

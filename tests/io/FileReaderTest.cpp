@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "io/FileReader.h"
 
@@ -49,6 +51,11 @@ TEST(FileReader, ReadsARegularFileUpToTheLimit)
     // A link to a regular file is read through.
     fs::create_symlink(dir / "full", dir / "link");
     EXPECT_EQ(io::ReadWholeFile(dir / "link", 1000, failure), Bytes(limit));
+    // A file that says it holds nothing is read for what it yields.
+    const auto status = io::ReadWholeFile("/proc/self/status", 1 << 20, failure);
+    ASSERT_TRUE(status) << failure.message;
+    const std::string text(status->begin(), status->end());
+    EXPECT_TRUE(text.starts_with("Name:") && text.ends_with("\n")) << text;
 }
 
 TEST(FileReader, RefusesWhatIsNotAWholeRegularFileNamingItAndWhy)
@@ -76,6 +83,8 @@ TEST(FileReader, RefusesWhatIsNotAWholeRegularFileNamingItAndWhy)
         {dir / "fifo", io::ReadProblem::NotRegular, "(a FIFO)"},
         {"/dev/zero", io::ReadProblem::NotRegular, "(a character device)"},
         {"/dev/null", io::ReadProblem::NotRegular, "(a character device)"},
+        // Says it holds nothing and yields more than the limit: refused, not cut short.
+        {"/proc/self/maps", io::ReadProblem::TooLarge, "too large (1001 bytes, at most 1000)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -115,4 +124,43 @@ TEST(FileReader, ReadsADescriptorFromItsOffsetAndCapsWhatItReads)
     EXPECT_FALSE(io::ReadWholeDescriptor(fd, "named", 9, failure));
     EXPECT_EQ(failure.message, "named: too large (10 bytes, at most 9)");
     ::close(fd);
+}
+
+TEST(FileReader, AFileThatGrowsPastTheLimitWhileItIsReadIsRefusedNotCut)
+{
+    // Half the limit at the size check; then another thread makes the file longer than the
+    // limit while the reader reads. The race is run until the reader is seen to meet the
+    // growth (its refusal counts what it read, one byte past the limit) or a cut is seen.
+    constexpr std::uint64_t kLimit = 1'000'000;
+    Scratch dir;
+    const std::string path = dir / "growing";
+    bool grewWhileRead = false;
+    for (int round = 0; round < 200 && !grewWhileRead; ++round) {
+        SCOPED_TRACE(round);
+        dir.Write("growing", std::string(kLimit / 2, 'x'));
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        std::atomic<bool> go = false;
+        std::thread writer([&] {
+            while (!go) {
+            }
+            // Steps of 64 KiB never land on the limit itself.
+            for (off_t size = kLimit / 2; size < off_t{4 * kLimit}; size += 65536) {
+                if (::ftruncate(fd, size) != 0) break;
+            }
+        });
+        go = true;
+        io::ReadFailure failure;
+        const auto bytes = io::ReadWholeFile(path, kLimit, failure);
+        writer.join();
+        ::close(fd);
+        if (bytes) {
+            // Read before the growth reached it: never a file cut at the limit.
+            ASSERT_LT(bytes->size(), kLimit) << "cut at the limit instead of refused";
+            continue;
+        }
+        ASSERT_EQ(failure.problem, io::ReadProblem::TooLarge) << failure.message;
+        grewWhileRead = failure.reason == "too large (1000001 bytes, at most 1000000)";
+    }
+    EXPECT_TRUE(grewWhileRead) << "the file never grew while it was read";
 }

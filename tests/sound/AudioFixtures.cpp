@@ -147,10 +147,4 @@ std::string ScratchDir::Write(const std::string& name, const Bytes& bytes) const
     return path;
 }
 
-Bytes ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace sound_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+
 namespace sound_test {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -57,7 +59,5 @@ public:
 private:
     std::filesystem::path dir_;
 };
-
-Bytes ReadAll(const std::string& path);
 
 }  // namespace sound_test

@@ -16,6 +16,9 @@ namespace {
 using sound::MasterBus;
 
 constexpr int kRate = 44100;
+// What the bus promises, whatever its constants say: no sample louder than -1.5 dBFS
+// (to the nearest sample value).
+const int kLoudestSample = static_cast<int>(std::lround(32768 * std::pow(10.0, -1.5 / 20)));
 
 // Interleaved stereo sums: `frames` frames of left = f(i), right = -f(i) / 2.
 std::vector<std::int32_t> Signal(std::size_t frames, const std::function<double(std::size_t)>& f)
@@ -112,7 +115,7 @@ TEST(MasterBus, NothingEverReachesPastTheCeiling)
             const auto out = Through(bus, sums);
             const auto loudest =
                 std::ranges::max(out, {}, [](std::int16_t v) { return std::abs(v); });
-            EXPECT_LE(std::abs(loudest), MasterBus::kCeiling);
+            EXPECT_LE(std::abs(loudest), kLoudestSample);
         }
     }
 }

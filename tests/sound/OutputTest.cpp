@@ -46,7 +46,7 @@ TEST(OfflineOutput, WritesTwentyMillisecondsPerFrameIntoAValidWav)
     const std::string path = dir.Path("out.wav");
     RenderGame(dir, path, 25);
 
-    const Bytes file = ReadAll(path);
+    const Bytes file = ReadBytes(path);
     ASSERT_EQ(file.size(), 44 + 25 * kFrameBytes);
     EXPECT_EQ(Le32At(file, 4), file.size() - 8);
     EXPECT_EQ(Le32At(file, 40), 25 * kFrameBytes);
@@ -64,9 +64,9 @@ TEST(OfflineOutput, SameCallsGiveTheSameBytes)
     ScratchDir dir;
     RenderGame(dir, dir.Path("first.wav"), 120);
     RenderGame(dir, dir.Path("second.wav"), 120);
-    const Bytes first = ReadAll(dir.Path("first.wav"));
+    const Bytes first = ReadBytes(dir.Path("first.wav"));
     EXPECT_EQ(first.size(), 44 + 120 * kFrameBytes);
-    EXPECT_TRUE(first == ReadAll(dir.Path("second.wav")));
+    EXPECT_TRUE(first == ReadBytes(dir.Path("second.wav")));
 }
 
 TEST(OfflineOutput, FileIsReadableBeforeShutdown)
@@ -79,14 +79,14 @@ TEST(OfflineOutput, FileIsReadableBeforeShutdown)
 
     // As if the program had ended here: the header counts at least a second of sound
     // and never more than the file holds.
-    const Bytes file = ReadAll(path);
+    const Bytes file = ReadBytes(path);
     const std::uint32_t counted = Le32At(file, 40);
     EXPECT_GE(counted, 50 * kFrameBytes);
     EXPECT_LE(44 + counted, file.size());
     std::string error;
     EXPECT_TRUE(sound::ReadWav(file, error)) << error;
     sound::Shutdown();
-    EXPECT_EQ(ReadAll(path).size(), 44 + 120 * kFrameBytes);
+    EXPECT_EQ(ReadBytes(path).size(), 44 + 120 * kFrameBytes);
 }
 
 TEST(OfflineOutput, UnwritableFileFallsBackToSilence)

@@ -1,29 +1,12 @@
 #include "support/GameRun.h"
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <stdexcept>
+
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    return quoted + "'";
-}
-
-}  // namespace
 
 GameDir::GameDir(bool withArt)
 {
@@ -46,13 +29,7 @@ void GameDir::Write(const std::string& name, const std::string& text) const
     std::ofstream(path_ / name, std::ios::binary) << text;
 }
 
-std::string GameDir::Read(const std::string& name) const
-{
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string GameDir::Read(const std::string& name) const { return ReadFile(path_ / name); }
 
 std::vector<std::string> GameResult::Sounds(size_t n) const
 {
@@ -72,34 +49,28 @@ long GameResult::FirstFrame(const std::string& key, long long value, size_t from
 }
 
 GameResult RunRaw(const GameDir& dir, const std::vector<std::string>& args,
-                  const std::vector<std::string>& prefix)
+                  const std::vector<std::string>& prefix, std::chrono::milliseconds limit)
 {
-    std::string command = "cd " + Quote(dir.Path().string()) + " &&";
-    for (const std::string& word : prefix) command += " " + Quote(word);
-    command += " " + Quote(KORVALD_BINARY);
-    for (const std::string& arg : args) command += " " + Quote(arg);
-    command += " 2>&1 </dev/null";
+    std::string line;
+    for (const std::string& word : prefix) line += ShellQuote(word) + " ";
+    line += ShellQuote(KORVALD_BINARY);
+    for (const std::string& arg : args) line += " " + ShellQuote(arg);
+    CommandResult run = RunCommand("cd " + ShellQuote(dir.Path().string()) + " && " + line,
+                                   "the game to end", limit);
     GameResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot start the game");
-    std::array<char, 4096> buffer;
-    size_t got;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        result.output.append(buffer.data(), got);
-    }
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exitCode = run.exitCode;
+    result.output = std::move(run.output);
     return result;
 }
 
 GameResult RunGame(const GameDir& dir, const std::string& script,
-                   const std::vector<std::string>& args)
+                   const std::vector<std::string>& args, std::chrono::milliseconds limit)
 {
     dir.Write("script.txt", script);
     std::vector<std::string> all = {"--headless", "--trace", "trace.jsonl", "--input",
                                     "script.txt"};
     all.insert(all.end(), args.begin(), args.end());
-    GameResult result = RunRaw(dir, all);
+    GameResult result = RunRaw(dir, all, {}, limit);
     result.traceText = dir.Read("trace.jsonl");
     std::istringstream lines(result.traceText);
     std::string line;

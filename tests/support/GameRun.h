@@ -1,10 +1,12 @@
 #pragma once
 // Runs the whole game headless in a scratch working folder, from an input script, and
 // reads back its trace.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/Command.h"
 #include "support/Json.h"
 
 // A fresh working folder, removed afterwards; holds a link to the generated art/.
@@ -26,8 +28,8 @@ private:
 
 struct GameResult {
     int exitCode = -1;
-    std::string output;         // stdout and stderr together
-    std::vector<Json> frames;   // trace lines; frames[n] is frame n
+    std::string output;        // stdout and stderr together
+    std::vector<Json> frames;  // trace lines; frames[n] is frame n
     std::string traceText;
 
     const Json& Frame(size_t n) const { return frames.at(n); }
@@ -36,10 +38,13 @@ struct GameResult {
     long FirstFrame(const std::string& key, long long value, size_t from = 0) const;
 };
 
-// Runs `korvald --headless --trace trace.jsonl --input script.txt ARGS` in `dir`.
+// Runs `korvald --headless --trace trace.jsonl --input script.txt ARGS` in `dir`. A game
+// still running after `limit` is killed and fails the test.
 GameResult RunGame(const GameDir& dir, const std::string& script,
-                   const std::vector<std::string>& args = {});
+                   const std::vector<std::string>& args = {},
+                   std::chrono::milliseconds limit = kCommandLimit);
 // Runs the binary with exactly these arguments in `dir`, behind `prefix` (for example a
 // command that drops root).
 GameResult RunRaw(const GameDir& dir, const std::vector<std::string>& args,
-                  const std::vector<std::string>& prefix = {});
+                  const std::vector<std::string>& prefix = {},
+                  std::chrono::milliseconds limit = kCommandLimit);

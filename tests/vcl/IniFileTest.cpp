@@ -11,7 +11,6 @@
 
 namespace {
 
-using cdxtest::ReadFile;
 using cdxtest::WriteFile;
 
 struct ReadCase {

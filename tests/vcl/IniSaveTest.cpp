@@ -6,11 +6,14 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -21,7 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using cdxtest::ReadFile;
 using cdxtest::WriteFile;
 
 std::vector<std::string> FolderListing(const fs::path& folder)
@@ -119,6 +121,25 @@ TEST(IniFileTest, ALinkStaysALinkAndItsTargetIsWritten)
     EXPECT_EQ(ReadFile(dir.File("keep/new.ini")), "[Settings]\nHi=3\n");
 }
 
+// True once the thread `tid` (0: not yet known) sleeps, as the kernel reports it: the only
+// sleep on a save's way is the wait between two tries of a lock held elsewhere. False
+// after ten seconds.
+bool WaitsOnTheLock(const std::atomic<pid_t>& tid)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (tid != 0) {
+            std::ifstream call("/proc/self/task/" + std::to_string(tid) + "/syscall");
+            long number = -1;
+            if (call >> number && (number == SYS_clock_nanosleep || number == SYS_nanosleep)) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 TEST(IniFileTest, ASaveWaitsForTheLockAndKeepsWhatTheOtherGameSaved)
 {
     cdxtest::TempDir dir;
@@ -128,8 +149,12 @@ TEST(IniFileTest, ASaveWaitsForTheLockAndKeepsWhatTheOtherGameSaved)
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
     std::string error = "not run";
-    std::thread ours([&] { error = TIniFile(path).WriteLargerInteger("Settings", "Hi", 300); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::atomic<pid_t> saver = 0;
+    std::thread ours([&] {
+        saver = ::gettid();
+        error = TIniFile(path).WriteLargerInteger("Settings", "Hi", 300);
+    });
+    ASSERT_TRUE(WaitsOnTheLock(saver)) << "the save never reached the lock";
     EXPECT_EQ(ReadFile(path), "[Settings]\nHi=100\n") << "nothing written while the lock is held";
     // The other game saves a better score in place, then lets go.
     const std::string theirs = "[Settings]\nHi=500\n";
@@ -192,8 +217,7 @@ TEST(IniFileTest, AKilledSaveNeverLosesOrTearsTheFile)
         ::waitpid(child, nullptr, 0);
 
         const std::string text = ReadFile(path);
-        ASSERT_TRUE(text.size() > head.size() + 1 && text.starts_with(head) &&
-                    text.back() == '\n')
+        ASSERT_TRUE(text.size() > head.size() + 1 && text.starts_with(head) && text.back() == '\n')
             << text.substr(0, 200);
         const std::string digits = text.substr(head.size(), text.size() - head.size() - 1);
         ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;

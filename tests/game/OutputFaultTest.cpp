@@ -1,0 +1,159 @@
+// When an output of the run (trace, recording, screenshot, sound) cannot be written: the
+// run fails with one line naming it, and what was written stays whole.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "FaultFixture.h"
+#include "sound/WavReader.h"
+#include "support/Files.h"
+
+namespace fs = std::filesystem;
+using namespace fault_test;
+
+namespace {
+
+enum class Output { Trace, Record, Shot, Audio };
+
+struct OutputCase {
+    const char* name;
+    Output output;
+};
+
+constexpr OutputCase kOutputs[] = {{"--trace", Output::Trace},
+                                   {"--record", Output::Record},
+                                   {"--shot", Output::Shot},
+                                   {"--audio-out", Output::Audio}};
+
+// A 60-frame game writing one output to `path`.
+GameResult RunWithOutput(const FaultDir& dir, Output output, const std::string& path,
+                         const std::vector<std::string>& prefix = {})
+{
+    dir.Write("script.txt", "seed 3\n" + Tap(5) + Tap(20) + Tap(30));
+    std::vector<std::string> args = {"--headless", "--input", "script.txt", "--frames", "60"};
+    switch (output) {
+        case Output::Trace:
+            args.insert(args.end(), {"--trace", path});
+            break;
+        case Output::Record:
+            args.insert(args.end(), {"--record", path});
+            break;
+        case Output::Shot:
+            args.insert(args.end(), {"--shot", "40:" + path});
+            break;
+        case Output::Audio:
+            args.insert(args.end(), {"--audio-out", path});
+            break;
+    }
+    return RunRaw(dir, args, prefix);
+}
+
+// Exit 1 and one line of the game, naming the file.
+void ExpectOutputFailed(const GameResult& run, const std::string& path)
+{
+    ExpectNoCrash(run);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(CountLines(run.output, "korvald: "), 1) << run.output;
+    EXPECT_EQ(CountLines(run.output, path), 1) << run.output;
+}
+
+// The header's sizes match the samples the file holds.
+void ExpectWholeWav(const std::string& bytes)
+{
+    ASSERT_GE(bytes.size(), 44u);
+    auto le32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+        return v;
+    };
+    EXPECT_EQ(le32(4), bytes.size() - 8);
+    EXPECT_EQ(le32(40), bytes.size() - 44);
+    std::string error;
+    EXPECT_TRUE(
+        sound::ReadWav({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, error))
+        << error;
+}
+
+}  // namespace
+
+TEST(Faults, EachOutputThatCannotBeWrittenFailsTheRunWithOneLine)
+{
+    for (const OutputCase& output : kOutputs) {
+        SCOPED_TRACE(output.name);
+        for (const char* path : {"/dev/full", "no/such/folder/out", "art"}) {
+            SCOPED_TRACE(path);
+            FaultDir dir;
+            const GameResult run = RunWithOutput(dir, output.output, path);
+            ExpectOutputFailed(run, path);
+        }
+    }
+}
+
+TEST(Faults, ADeviceNodeAtAnOutputPathIsNeverDeletedOrTruncated)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+    for (const OutputCase& output : kOutputs) {
+        SCOPED_TRACE(output.name);
+        FaultDir dir;
+        // The same device as /dev/full: every write fails.
+        if (::mknod((dir / "node").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+            GTEST_SKIP() << "cannot make a device node here";
+        }
+        const GameResult run = RunWithOutput(dir, output.output, "node");
+        ExpectOutputFailed(run, "node");
+        EXPECT_TRUE(fs::is_character_file(dir / "node")) << "the node is still there";
+    }
+}
+
+TEST(Faults, AScreenshotOfAFrameTheRunNeverReachesFailsTheRun)
+{
+    FaultDir dir;
+    dir.Write("script.txt", "seed 3\n");
+    const GameResult run = RunRaw(dir, {"--headless", "--input", "script.txt", "--frames", "30",
+                                        "--shot", "31:late.png", "--shot", "30:last.png"});
+    ExpectOutputFailed(run, "late.png");
+    EXPECT_TRUE(fs::exists(dir / "last.png"));
+    EXPECT_FALSE(fs::exists(dir / "late.png"));
+}
+
+TEST(Faults, OutputsOnAFullDiskFailTheRunAndStayWhole)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+    for (const OutputCase& output : kOutputs) {
+        SCOPED_TRACE(output.name);
+        FaultDir dir;
+        const SmallDisk disk(dir / "disk");
+        if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+        // Sixty frames of trace or sound do not fit in the 24 KiB left to them, and the
+        // rest get no room at all.
+        disk.Fill();
+        if (output.output == Output::Trace || output.output == Output::Audio) {
+            const fs::path filler = dir / "disk/filler";
+            fs::resize_file(filler, fs::file_size(filler) - 24 * 1024);
+        }
+        const GameResult run = RunWithOutput(dir, output.output, "disk/out");
+        ExpectOutputFailed(run, "disk/out");
+        const std::string kept = fs::exists(dir / "disk/out") ? dir.Read("disk/out") : "";
+        if (output.output == Output::Trace) {
+            ASSERT_FALSE(kept.empty());
+            EXPECT_EQ(kept.back(), '\n') << "whole lines only";
+            EXPECT_GT(CountLines(kept, "\"frame\""), 10);
+        } else if (output.output == Output::Audio) {
+            ExpectWholeWav(kept);
+            EXPECT_GT(kept.size(), 10000u) << "the sound up to the full disk is kept";
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir / "disk")) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(
+            std::count_if(left.begin(), left.end(),
+                          [](const std::string& name) { return name.find("tmp") != name.npos; }),
+            0)
+            << "no temporary file left";
+    }
+}

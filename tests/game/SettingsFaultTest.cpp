@@ -1,0 +1,146 @@
+// When the settings file cannot be used or the disk is full: the game plays on, says so
+// once, and the old high score is never lost or torn.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "FaultFixture.h"
+#include "support/Files.h"
+
+namespace fs = std::filesystem;
+using namespace fault_test;
+
+namespace {
+
+// The settings file where the game can read or write it only in part. Each runs a short
+// game with an old high score of 900 in place.
+struct SettingsFault {
+    const char* name;
+    void (*prepare)(const FaultDir& dir);
+    bool asOrdinaryUser;  // root reads and writes past permissions
+    long long highScoreRead;
+    int messages = 1;  // lines naming the file: none when the file's 900 needs no save
+};
+
+// Lets an ordinary user write the trace into the folder.
+void OpenToAll(const FaultDir& dir)
+{
+    fs::permissions(dir.Path(), fs::perms::all, fs::perm_options::add);
+}
+
+const std::string kHugeSettings = kOldSettings + std::string(2u << 20, ';') + "\n";
+
+const SettingsFault kSettingsFaults[] = {
+    {"a directory",
+     [](const FaultDir& dir) {
+         fs::remove(dir / "Korvald.ini");
+         fs::create_directory(dir / "Korvald.ini");
+     },
+     false, 0},
+    {"unreadable",
+     [](const FaultDir& dir) {
+         OpenToAll(dir);
+         fs::permissions(dir / "Korvald.ini", fs::perms::none);
+     },
+     true, 0},
+    {"in a read-only folder",
+     [](const FaultDir& dir) {
+         // The trace goes beside the folder's contents before it closes.
+         OpenToAll(dir);
+         dir.Write("trace.jsonl", "");
+         fs::permissions(dir / "trace.jsonl", fs::perms::all, fs::perm_options::add);
+         fs::permissions(dir.Path(),
+                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+     },
+     true, 900, 0},
+    {"over a mebibyte", [](const FaultDir& dir) { dir.Write("Korvald.ini", kHugeSettings); }, false,
+     0},
+    {"a FIFO",
+     [](const FaultDir& dir) {
+         fs::remove(dir / "Korvald.ini");
+         ::mkfifo((dir / "Korvald.ini").c_str(), 0600);
+     },
+     false, 0},
+    {"a link to a device",
+     [](const FaultDir& dir) {
+         fs::remove(dir / "Korvald.ini");
+         fs::create_symlink("/dev/null", dir / "Korvald.ini");
+     },
+     false, 0},
+};
+
+std::vector<std::string> AsOrdinaryUser()
+{
+    if (geteuid() != 0) return {};
+    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+}  // namespace
+
+TEST(Faults, SettingsFileTheGameCannotUseKeepsTheOldHighScore)
+{
+    if (geteuid() == 0 && !Installed("setpriv")) GTEST_SKIP() << "no setpriv to drop root";
+    for (const SettingsFault& fault : kSettingsFaults) {
+        SCOPED_TRACE(fault.name);
+        FaultDir dir;
+        fault.prepare(dir);
+        const bool isFile = fs::is_regular_file(fs::symlink_status(dir / "Korvald.ini"));
+        const fs::file_type typeBefore = fs::symlink_status(dir / "Korvald.ini").type();
+        const std::string before = isFile ? ReadFile(dir / "Korvald.ini") : "";
+        dir.Write("script.txt", kShortGame);
+
+        const GameResult run = RunRaw(
+            dir, {"--headless", "--seed", "5", "--input", "script.txt", "--trace", "trace.jsonl"},
+            fault.asOrdinaryUser ? AsOrdinaryUser() : std::vector<std::string>{});
+        ExpectNoCrash(run);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(CountLines(run.output, "Korvald.ini"), fault.messages) << run.output;
+
+        const std::string trace = dir.Read("trace.jsonl");
+        ASSERT_FALSE(trace.empty()) << run.output;
+        EXPECT_EQ(Json::Parse(trace.substr(0, trace.find('\n')))["HighScore"].Int(),
+                  fault.highScoreRead);
+
+        fs::permissions(dir.Path(), fs::perms::owner_all, fs::perm_options::add);
+        if (isFile) {
+            fs::permissions(dir / "Korvald.ini", fs::perms::owner_read, fs::perm_options::add);
+            EXPECT_TRUE(ReadFile(dir / "Korvald.ini") == before) << "the old file is kept whole";
+        } else {
+            EXPECT_EQ(fs::symlink_status(dir / "Korvald.ini").type(), typeBefore);
+        }
+    }
+}
+
+TEST(Faults, AFullDiskKeepsTheOldHighScoreWhole)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+    FaultDir dir;
+    const SmallDisk disk(dir / "disk");
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+
+    fs::create_directory_symlink(kArt, dir / "disk" / "art");
+    // The shown score of 0 is a new best over this: the close must save.
+    const std::string old = "[Settings]\nHi=-5\n";
+    dir.Write("disk/Korvald.ini", old);
+    dir.Write("script.txt", kShortGame);
+    disk.Fill();
+
+    const GameResult run =
+        RunRaw(dir, {"--headless", "--input", "../script.txt", "--trace", "../trace.jsonl"},
+               {"env", "-C", "disk"});
+    ExpectNoCrash(run);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountLines(run.output, "Korvald.ini"), 1) << run.output;
+    EXPECT_EQ(dir.Read("disk/Korvald.ini"), old);
+    EXPECT_EQ(CountLines(dir.Read("trace.jsonl"), "\"frame\""), 121);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir / "disk")) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Korvald.ini", "art", "filler"}))
+        << "no half-written file left behind";
+}
