@@ -294,10 +294,10 @@ TEST_F(Installed, TheShellCompletesOptionsAndFileNames)
 
     auto complete = [&](const std::vector<std::string>& words) {
         std::string line = "korvald";
-        for (const std::string& word : words) line += " " + Quote(word);
+        for (const std::string& word : words) line += " " + ShellQuote(word);
         const CommandResult result =
-            Shell("cd " + Quote(Here().string()) + " && bash -c " +
-                  Quote("source " + Quote(completion.string()) + "; COMP_WORDS=(" + line +
+            Shell("cd " + ShellQuote(Here().string()) + " && bash -c " +
+                  ShellQuote("source " + ShellQuote(completion.string()) + "; COMP_WORDS=(" + line +
                         "); COMP_CWORD=" + std::to_string(words.size()) +
                         "; _korvald; printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort"));
         EXPECT_EQ(result.exitCode, 0) << result.output;
