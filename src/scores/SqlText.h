@@ -1,0 +1,88 @@
+#pragma once
+// The schema and the queries, written once for both databases: parameters are numbered
+// ($1 in PostgreSQL, ?1 in SQLite; the SQLite store's text uses ?N, the PostgreSQL store
+// turns it into $N). Values never go into the text.
+#include <cstdint>
+#include <span>
+
+namespace scores::sql {
+
+struct Migration {
+    int64_t version;
+    const char* sql;
+};
+
+// Numbered schema changes, applied in order at start-up; never edit one that shipped,
+// add the next.
+inline constexpr Migration kSqliteMigrationList[] = {
+    {1,
+     "CREATE TABLE tickets (id TEXT PRIMARY KEY, seed BIGINT NOT NULL, issued_ms BIGINT NOT "
+     "NULL, games_submitted INTEGER NOT NULL DEFAULT 0);"
+     "CREATE TABLE entries (id INTEGER PRIMARY KEY AUTOINCREMENT, ticket TEXT NOT NULL "
+     "REFERENCES tickets(id), game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT NULL, "
+     "frames BIGINT NOT NULL, verified_ms BIGINT NOT NULL, recording TEXT NOT NULL, "
+     "UNIQUE (ticket, game));"
+     "CREATE INDEX entries_rank ON entries (score DESC, verified_ms, id);"
+     "CREATE INDEX entries_period ON entries (verified_ms);"
+     "CREATE TABLE rate_counts (address TEXT NOT NULL, kind TEXT NOT NULL, window_ms BIGINT "
+     "NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (address, kind, window_ms));"},
+};
+inline constexpr Migration kPostgresMigrationList[] = {
+    {1,
+     "CREATE TABLE tickets (id TEXT PRIMARY KEY, seed BIGINT NOT NULL, issued_ms BIGINT NOT "
+     "NULL, games_submitted INTEGER NOT NULL DEFAULT 0);"
+     "CREATE TABLE entries (id BIGSERIAL PRIMARY KEY, ticket TEXT NOT NULL "
+     "REFERENCES tickets(id), game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT NULL, "
+     "frames BIGINT NOT NULL, verified_ms BIGINT NOT NULL, recording TEXT NOT NULL, "
+     "UNIQUE (ticket, game));"
+     "CREATE INDEX entries_rank ON entries (score DESC, verified_ms, id);"
+     "CREATE INDEX entries_period ON entries (verified_ms);"
+     "CREATE TABLE rate_counts (address TEXT NOT NULL, kind TEXT NOT NULL, window_ms BIGINT "
+     "NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (address, kind, window_ms));"},
+};
+inline constexpr std::span<const Migration> kSqliteMigrations = kSqliteMigrationList;
+inline constexpr std::span<const Migration> kPostgresMigrations = kPostgresMigrationList;
+
+inline constexpr const char* kAddTicket =
+    "INSERT INTO tickets (id, seed, issued_ms) VALUES (?1, ?2, ?3)";
+inline constexpr const char* kFindTicket =
+    "SELECT seed, issued_ms, games_submitted FROM tickets WHERE id = ?1";
+inline constexpr const char* kClaimGame =
+    "UPDATE tickets SET games_submitted = games_submitted + 1 WHERE id = ?1 AND "
+    "games_submitted = ?2";
+inline constexpr const char* kAddEntry =
+    "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording) VALUES "
+    "(?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING id";
+
+#define KORVALD_ENTRY_COLUMNS "id, name, score, frames, verified_ms"
+// The order of the table: best score first, on a tie the earlier verified, then the id.
+inline constexpr const char* kBest = "SELECT " KORVALD_ENTRY_COLUMNS
+                                     " FROM entries WHERE verified_ms >= ?1 "
+                                     "ORDER BY score DESC, verified_ms, id LIMIT ?2 OFFSET ?3";
+inline constexpr const char* kCount = "SELECT COUNT(*) FROM entries WHERE verified_ms >= ?1";
+inline constexpr const char* kFindEntry =
+    "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE id = ?1";
+#define KORVALD_BETTER \
+    "(score > ?1 OR (score = ?1 AND (verified_ms < ?2 OR (verified_ms = ?2 AND id < ?3))))"
+#define KORVALD_WORSE \
+    "(score < ?1 OR (score = ?1 AND (verified_ms > ?2 OR (verified_ms = ?2 AND id > ?3))))"
+inline constexpr const char* kRank = "SELECT COUNT(*) FROM entries WHERE " KORVALD_BETTER;
+inline constexpr const char* kBetter =
+    "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_BETTER
+    " ORDER BY score, verified_ms DESC, id DESC LIMIT ?4";
+inline constexpr const char* kWorse =
+    "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_WORSE
+    " ORDER BY score DESC, verified_ms, id LIMIT ?4";
+#undef KORVALD_BETTER
+#undef KORVALD_WORSE
+#undef KORVALD_ENTRY_COLUMNS
+inline constexpr const char* kRecording = "SELECT recording FROM entries WHERE id = ?1";
+
+inline constexpr const char* kForgetOldCounts =
+    "DELETE FROM rate_counts WHERE address = ?1 AND kind = ?2 AND window_ms < ?3";
+inline constexpr const char* kCountRequest =
+    "INSERT INTO rate_counts (address, kind, window_ms, count) VALUES (?1, ?2, ?3, 1) "
+    "ON CONFLICT (address, kind, window_ms) DO UPDATE SET count = rate_counts.count + 1 "
+    "RETURNING count";
+
+}  // namespace scores::sql
