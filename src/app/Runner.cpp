@@ -22,8 +22,9 @@
 #include "cdx/SdlDisplay.h"
 #include "cdx/StopSignals.h"
 #include "game/FrameObserver.h"
-#include "io/OutputFile.h"
+#include "game/SimulationVersion.h"
 #include "game/uMainform.h"
+#include "io/OutputFile.h"
 #include "sound/SoundSystem.h"
 
 namespace {
@@ -257,7 +258,7 @@ int KorvaldMain(int argc, char** argv, const RunHooks& hooks)
         return 0;
     }
     if (parsed.options.version) {
-        std::printf("korvald %s\n", KORVALD_VERSION);
+        std::printf("korvald %s\n%s\n", KORVALD_VERSION, kSimulationVersion);
         return 0;
     }
     try {

@@ -1,8 +1,6 @@
 #include "scores/Verifier.h"
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "app/GameSession.h"
 #include "app/ScriptKeys.h"
@@ -71,10 +69,6 @@ private:
 
 Verification Verify(const InputScript& script, int game, int64_t maxFrames)
 {
-    // Every check starts from the same kept best, none.
-    std::error_code ignored;
-    std::filesystem::remove(kSettingsFile, ignored);
-
     auto keys = std::make_shared<ScriptKeys>(script.events);
     VerifyWatcher watcher(keys, game, maxFrames);
     SessionSetup setup;

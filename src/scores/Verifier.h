@@ -5,7 +5,8 @@
 // at a time; the server runs several worker processes for parallel checks.
 //
 // The working directory must hold the game's art/ (the game reads ./art) and is where
-// the game keeps its ./Korvald.ini.
+// the game keeps its ./Korvald.ini (the best score, which the picture shows but play
+// never reads).
 #include <cstdint>
 #include <string>
 

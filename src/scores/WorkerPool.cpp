@@ -217,6 +217,8 @@ int RunVerifyWorker(const std::string& artDir)
             size > kMaxRecordingBytes || !ReadExact(0, text, size)) {
             break;
         }
+        // Every check starts from the same kept best, none (the file is the worker's own).
+        std::filesystem::remove(dir / "Korvald.ini", error);
         Verification result;
         const ParsedRecording parsed = ParseRecording(text);
         if (parsed.problem == ParsedRecording::Problem::None) {
