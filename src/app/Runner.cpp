@@ -23,8 +23,8 @@
 #include "cdx/StopSignals.h"
 #include "game/FrameObserver.h"
 #include "game/SimulationVersion.h"
-#include "game/uMainform.h"
 #include "io/OutputFile.h"
+#include "game/uMainform.h"
 #include "sound/SoundSystem.h"
 
 namespace {
