@@ -126,6 +126,9 @@ ScoreServer::ScoreServer(Store& store, WorkerPool& pool, ServerSettings settings
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_->set_payload_max_length(kMaxBodyBytes);
     http_->set_read_timeout(10, 0);
+    // The library listens with a short backlog: in a burst, a client's first bytes can
+    // arrive seconds after its connection was taken, and must still be read.
+    http_->set_keep_alive_timeout(15);
     http_->set_write_timeout(10, 0);
     http_->set_default_headers(
         {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});

@@ -129,11 +129,16 @@ namespace {
 Reply ToReply(const httplib::Result& result)
 {
     Reply reply;
-    if (!result) return reply;
+    if (!result) {
+        reply.text = "no answer: " + httplib::to_string(result.error());
+        reply.body = nlohmann::json::object();
+        return reply;
+    }
     reply.status = result->status;
     reply.text = result->body;
     reply.retryAfter = result->get_header_value("Retry-After");
     reply.body = nlohmann::json::parse(result->body, nullptr, false);
+    if (!reply.body.is_object()) reply.body = nlohmann::json::object();
     return reply;
 }
 }  // namespace
