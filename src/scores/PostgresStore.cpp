@@ -60,6 +60,10 @@ Result Run(PGconn* db, const char* sql, std::initializer_list<Param> params = {}
     std::vector<const char*> values;
     std::vector<int> lengths;
     for (const Param& p : params) {
+        // Text parameters end at a NUL byte: such a value would be cut short, not stored.
+        if (p.Text().find('\0') != std::string::npos) {
+            throw std::runtime_error("postgresql: a value holds a NUL byte");
+        }
         values.push_back(p.Text().data());
         lengths.push_back(static_cast<int>(p.Text().size()));
     }

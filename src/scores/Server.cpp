@@ -9,9 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "game/SimulationVersion.h"
-#include "scores/Names.h"
-#include "scores/Recording.h"
 #include "scores/Store.h"
+#include "scores/Submission.h"
 #include "scores/WorkerPool.h"
 
 namespace scores {
@@ -209,54 +208,25 @@ void ScoreServer::Routes()
     http_->Post("/api/scores", [this, limited](const httplib::Request& req,
                                                httplib::Response& res) {
         if (limited(req, res, "submission")) return;
-        const json body = json::parse(req.body, nullptr, false);
-        if (body.is_discarded() || !body.is_object()) {
-            return Refuse(res, 400, "parse_error", "the body is not a JSON object");
+        auto read = ReadSubmission(req.body);
+        if (const Refusal* refusal = std::get_if<Refusal>(&read)) {
+            return Refuse(res, refusal->status, refusal->reason, refusal->message);
         }
-        for (const char* field : {"ticket", "name", "version", "recording"}) {
-            if (!body.contains(field) || !body[field].is_string()) {
-                return Refuse(res, 400, "parse_error",
-                              std::string("'") + field + "' must be a string");
-            }
-        }
-        if (!body.contains("score") || !body["score"].is_number_integer() ||
-            body["score"].get<int64_t>() < 0 || body["score"].get<int64_t>() > INT32_MAX) {
-            return Refuse(res, 400, "parse_error", "'score' must be a whole number from 0 on");
-        }
-        const auto ticketId = body["ticket"].get<std::string>();
-        const auto name = body["name"].get<std::string>();
-        const auto version = body["version"].get<std::string>();
-        const auto recording = body["recording"].get<std::string>();
-        const int64_t claimed = body["score"].get<int64_t>();
-
-        if (version != kSimulationVersion) {
-            return Refuse(res, 409, "version_mismatch",
-                          std::string("this server plays games of version ") + kSimulationVersion);
-        }
-        if (const std::string problem = CheckName(name); !problem.empty()) {
-            return Refuse(res, 400, "parse_error", problem);
-        }
-        ParsedRecording parsed = ParseRecording(recording);
-        if (parsed.problem == ParsedRecording::Problem::TooLarge) {
-            return Refuse(res, 413, "too_large", parsed.message);
-        }
-        if (parsed.problem == ParsedRecording::Problem::ParseError) {
-            return Refuse(res, 400, "parse_error", parsed.message);
-        }
-        if (ticketId.empty() || ticketId.size() > 64) {
-            return Refuse(res, 404, "ticket_unknown", "no such ticket");
-        }
+        const Submission& submission = std::get<Submission>(read);
+        const std::string& ticketId = submission.ticket;
+        const int64_t claimed = submission.score;
         const std::optional<Ticket> ticket = store_.FindTicket(ticketId);
         if (!ticket) return Refuse(res, 404, "ticket_unknown", "no such ticket");
         const int64_t now = NowMs();
         if (now - ticket->issuedMs > settings_.ticketLifetimeMs) {
             return Refuse(res, 410, "ticket_expired", "the ticket has expired");
         }
-        if (*parsed.script.seed != ticket->seed) {
+        if (*submission.script.seed != ticket->seed) {
             return Refuse(res, 422, "seed_mismatch", "the recording's seed is not the ticket's");
         }
 
-        const std::optional<WorkerAnswer> answer = pool_.Verify(recording, ticket->gamesSubmitted);
+        const std::optional<WorkerAnswer> answer =
+            pool_.Verify(submission.recording, ticket->gamesSubmitted);
         if (!answer) {
             res.set_header("Retry-After", "2");
             return Refuse(res, 503, "busy", "every checker is busy; try again in a moment");
@@ -286,8 +256,8 @@ void ScoreServer::Routes()
             return Refuse(res, 422, "too_fast",
                           "the game was submitted sooner than it could have been played");
         }
-        NewEntry entry{ticketId, ticket->gamesSubmitted, name, claimed, played.frames, NowMs(),
-                       recording};
+        NewEntry entry{ticketId, ticket->gamesSubmitted, submission.name, claimed, played.frames,
+                       NowMs(),  submission.recording};
         const std::optional<int64_t> id = store_.AddEntry(entry);
         if (!id) {
             return Refuse(res, 409, "ticket_used",
