@@ -108,6 +108,7 @@ def fill_sqlite(path, n):
         "VALUES ('bench', ?, ?, ?, 9000, ?, 'seed 1')",
         ((i, f"p{i}", rnd.randrange(0, 2000) * 100, now - rnd.randrange(0, 30 * 86400000))
          for i in range(n)))
+    db.execute("UPDATE entry_count SET n = (SELECT COUNT(*) FROM entries)")
     db.commit()
     db.close()
 
@@ -119,7 +120,8 @@ def fill_postgres(uri, n):
            "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording) "
            f"SELECT 'bench', g, 'p' || g, (random() * 2000)::int * 100, 9000, "
            f"{int(time.time() * 1000)} - (random() * 30 * 86400000)::bigint, 'seed 1' "
-           f"FROM generate_series(1, {n}) g; ANALYZE entries;")
+           f"FROM generate_series(1, {n}) g; "
+           "UPDATE entry_count SET n = (SELECT COUNT(*) FROM entries); ANALYZE entries;")
     subprocess.run(["psql", "-q", uri, "-c", sql], check=True)
 
 

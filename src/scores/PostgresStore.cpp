@@ -135,6 +135,7 @@ public:
                                       {e.ticket, static_cast<int64_t>(e.game), e.name, e.score,
                                        e.frames, e.verifiedMs, e.recording});
             const int64_t id = insert.Int(0, 0);
+            Run(lease.db, sql::kCountEntry);
             Run(lease.db, "COMMIT");
             return id;
         } catch (...) {
@@ -147,12 +148,15 @@ public:
     {
         Lease lease(*this);
         Page page;
-        const Result r = Run(lease.db, sql::kBest, {sinceMs, limit, offset});
+        const bool all = sinceMs <= 0;
+        const Result r = all ? Run(lease.db, sql::kBestAll, {limit, offset})
+                             : Run(lease.db, sql::kBest, {sinceMs, limit, offset});
         for (int row = 0; row < r.Rows(); ++row) {
             page.entries.push_back(ReadEntry(r, row));
             page.entries.back().rank = offset + 1 + row;
         }
-        const Result count = Run(lease.db, sql::kCount, {sinceMs});
+        const Result count =
+            all ? Run(lease.db, sql::kCountAll) : Run(lease.db, sql::kCount, {sinceMs});
         page.total = count.Int(0, 0);
         return page;
     }

@@ -26,6 +26,10 @@ inline constexpr Migration kSqliteMigrationList[] = {
      "CREATE INDEX entries_period ON entries (verified_ms);"
      "CREATE TABLE rate_counts (address TEXT NOT NULL, kind TEXT NOT NULL, window_ms BIGINT "
      "NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (address, kind, window_ms));"},
+    // The all-time total, kept as entries are added: counting a large table is slow.
+    {2,
+     "CREATE TABLE entry_count (one INTEGER PRIMARY KEY CHECK (one = 1), n BIGINT NOT NULL);"
+     "INSERT INTO entry_count (one, n) SELECT 1, COUNT(*) FROM entries;"},
 };
 inline constexpr Migration kPostgresMigrationList[] = {
     {1,
@@ -39,6 +43,10 @@ inline constexpr Migration kPostgresMigrationList[] = {
      "CREATE INDEX entries_period ON entries (verified_ms);"
      "CREATE TABLE rate_counts (address TEXT NOT NULL, kind TEXT NOT NULL, window_ms BIGINT "
      "NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (address, kind, window_ms));"},
+    // The all-time total, kept as entries are added: counting a large table is slow.
+    {2,
+     "CREATE TABLE entry_count (one INTEGER PRIMARY KEY CHECK (one = 1), n BIGINT NOT NULL);"
+     "INSERT INTO entry_count (one, n) SELECT 1, COUNT(*) FROM entries;"},
 };
 inline constexpr std::span<const Migration> kSqliteMigrations = kSqliteMigrationList;
 inline constexpr std::span<const Migration> kPostgresMigrations = kPostgresMigrationList;
@@ -60,6 +68,12 @@ inline constexpr const char* kBest = "SELECT " KORVALD_ENTRY_COLUMNS
                                      " FROM entries WHERE verified_ms >= ?1 "
                                      "ORDER BY score DESC, verified_ms, id LIMIT ?2 OFFSET ?3";
 inline constexpr const char* kCount = "SELECT COUNT(*) FROM entries WHERE verified_ms >= ?1";
+// All time: no condition on the time, so the table's order comes straight off its index.
+inline constexpr const char* kBestAll = "SELECT " KORVALD_ENTRY_COLUMNS
+                                        " FROM entries "
+                                        "ORDER BY score DESC, verified_ms, id LIMIT ?1 OFFSET ?2";
+inline constexpr const char* kCountAll = "SELECT n FROM entry_count";
+inline constexpr const char* kCountEntry = "UPDATE entry_count SET n = n + 1";
 inline constexpr const char* kFindEntry =
     "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE id = ?1";
 #define KORVALD_BETTER \

@@ -154,6 +154,7 @@ public:
                 if (insert.Step()) id = insert.Int(0);
                 while (insert.Step()) {
                 }
+                Statement(lease.db, sql::kCountEntry).Step();
             }
             Exec(lease.db, "COMMIT");
             return id;
@@ -167,14 +168,19 @@ public:
     {
         Lease lease(*this);
         Page page;
-        Statement s(lease.db, sql::kBest);
-        s.Bind(1, sinceMs).Bind(2, limit).Bind(3, offset);
+        const bool all = sinceMs <= 0;
+        Statement s(lease.db, all ? sql::kBestAll : sql::kBest);
+        if (all) {
+            s.Bind(1, limit).Bind(2, offset);
+        } else {
+            s.Bind(1, sinceMs).Bind(2, limit).Bind(3, offset);
+        }
         for (int64_t rank = offset + 1; s.Step(); ++rank) {
             page.entries.push_back(ReadEntry(s));
             page.entries.back().rank = rank;
         }
-        Statement count(lease.db, sql::kCount);
-        count.Bind(1, sinceMs);
+        Statement count(lease.db, all ? sql::kCountAll : sql::kCount);
+        if (!all) count.Bind(1, sinceMs);
         if (count.Step()) page.total = count.Int(0);
         return page;
     }

@@ -342,9 +342,8 @@ TEST_P(Scores, AFullQueueAnswersBusyWithRetryAfter)
     std::vector<TicketInfo> tickets = {TakeTicket(client), TakeTicket(client), TakeTicket(client)};
     std::vector<std::future<Reply>> replies;
     for (const TicketInfo& ticket : tickets) {
-        // A long game (keys held down, never firing again) keeps the one checker busy.
-        const std::string recording =
-            "seed " + std::to_string(ticket.seed) + "\n5 space down\n6 space up\n";
+        // A whole game keeps the one checker busy for a good part of a second.
+        const std::string recording = "seed " + std::to_string(ticket.seed) + "\n" + OneGameKeys();
         replies.push_back(
             std::async(std::launch::async, [server = server.get(), ticket, recording] {
                 auto c = server->Client();
