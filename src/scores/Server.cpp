@@ -128,6 +128,8 @@ ScoreServer::ScoreServer(Store& store, WorkerPool& pool, ServerSettings settings
     // The library listens with a short backlog: in a burst, a client's first bytes can
     // arrive seconds after its connection was taken, and must still be read.
     http_->set_keep_alive_timeout(15);
+    // Answers go out at once, not after the client's delayed acknowledgement.
+    http_->set_tcp_nodelay(true);
     http_->set_write_timeout(10, 0);
     http_->set_default_headers(
         {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -166,14 +167,22 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::atomic<bool> signalled = false;
-    std::thread stopper([&server, &signalled, stops] {
+    std::atomic<bool> served = false;
+    std::thread stopper([&server, &signalled, &served, stops] {
         int signal = 0;
         sigwait(&stops, &signal);
         signalled = true;
+        if (served) return;
         std::fprintf(stderr, "korvald-scores: stopping, finishing started submissions\n");
-        server.Stop();
+        // A stop that comes before the server has begun to listen would be lost: ask
+        // again until it has ended.
+        while (!served) {
+            server.Stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     });
     server.Serve();
+    served = true;
     // Serve ends without a signal only when the socket failed: wake the stopper then.
     if (!signalled) pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
