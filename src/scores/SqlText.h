@@ -76,19 +76,29 @@ inline constexpr const char* kCountAll = "SELECT n FROM entry_count";
 inline constexpr const char* kCountEntry = "UPDATE entry_count SET n = n + 1";
 inline constexpr const char* kFindEntry =
     "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE id = ?1";
-#define KORVALD_BETTER \
-    "(score > ?1 OR (score = ?1 AND (verified_ms < ?2 OR (verified_ms = ?2 AND id < ?3))))"
-#define KORVALD_WORSE \
-    "(score < ?1 OR (score = ?1 AND (verified_ms > ?2 OR (verified_ms = ?2 AND id > ?3))))"
-inline constexpr const char* kRank = "SELECT COUNT(*) FROM entries WHERE " KORVALD_BETTER;
+// "Better than (score ?1, verified ?2, id ?3)" is split into parts that each read one
+// stretch of the table's index; a single OR of them makes PostgreSQL scan the table.
+#define KORVALD_TIED_BEFORE \
+    "score = ?1 AND (verified_ms < ?2 OR (verified_ms = ?2 AND id < ?3))"
+#define KORVALD_TIED_AFTER \
+    "score = ?1 AND (verified_ms > ?2 OR (verified_ms = ?2 AND id > ?3))"
+inline constexpr const char* kRank =
+    "SELECT (SELECT COUNT(*) FROM entries WHERE score > ?1) + "
+    "(SELECT COUNT(*) FROM entries WHERE " KORVALD_TIED_BEFORE ")";
 inline constexpr const char* kBetter =
-    "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_BETTER
+    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_TIED_BEFORE
+    " ORDER BY verified_ms DESC, id DESC LIMIT ?4) AS tied UNION ALL "
+    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE score > ?1"
+    " ORDER BY score, verified_ms DESC, id DESC LIMIT ?4) AS higher"
     " ORDER BY score, verified_ms DESC, id DESC LIMIT ?4";
 inline constexpr const char* kWorse =
-    "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_WORSE
+    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_TIED_AFTER
+    " ORDER BY verified_ms, id LIMIT ?4) AS tied UNION ALL "
+    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE score < ?1"
+    " ORDER BY score DESC, verified_ms, id LIMIT ?4) AS lower"
     " ORDER BY score DESC, verified_ms, id LIMIT ?4";
-#undef KORVALD_BETTER
-#undef KORVALD_WORSE
+#undef KORVALD_TIED_BEFORE
+#undef KORVALD_TIED_AFTER
 #undef KORVALD_ENTRY_COLUMNS
 inline constexpr const char* kRecording = "SELECT recording FROM entries WHERE id = ?1";
 
