@@ -229,9 +229,12 @@ TEST_P(Scores, TimeTicketsAndRatesAreKeptByTheServer)
     EXPECT_EQ(fast.status, 422) << fast.text;
     EXPECT_EQ(fast.body.value("error", ""), "too_fast");
 
-    EXPECT_FALSE(TakeTicket(client).id.empty());
-    EXPECT_FALSE(TakeTicket(client).id.empty());
-    const Reply limited = PostJson(client, "/api/tickets", "");
+    // Counts are kept per minute: within two minutes' worth of tickets one is refused,
+    // whenever the minute turns.
+    Reply limited;
+    for (int i = 0; i < 8 && limited.status != 429; ++i) {
+        limited = PostJson(client, "/api/tickets", "");
+    }
     EXPECT_EQ(limited.status, 429) << limited.text;
     EXPECT_EQ(limited.body.value("error", ""), "rate_limited");
     EXPECT_FALSE(limited.retryAfter.empty());
