@@ -27,6 +27,10 @@ build_depends() {
         done
 }
 
+# The score server (korvald-scores, built beside the game but not packaged): its HTTP
+# library, JSON and its two databases' client libraries.
+scores_libraries=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev)
+
 # The Debian package: building it and checking it.
 package_tools=(dpkg-dev debhelper fakeroot lintian)
 
@@ -36,7 +40,8 @@ web_tools=(emscripten nodejs vorbis-tools python3)
 # The tests around the build (scripts/test.sh): a virtual display and window tools, the
 # fuzzing compiler, the validators of the desktop files and the manual page, the browser,
 # picture and sound tools of the browser tests (in Chromium and Firefox), setpriv, the
-# licence check, and strace (which reads the order of a save's calls).
+# licence check, strace (which reads the order of a save's calls), and the score server's
+# real database and load tool.
 test_tools=(xvfb xauth xdotool x11-utils clang-14 libclang-rt-14-dev appstream
             desktop-file-utils man-db chromium firefox-esr node-ws ffmpeg util-linux reuse
-            strace)
+            strace postgresql-15 wrk)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (the desktop files among them
-# checked by desktop-file-validate, appstreamcli and man), then the browser build's tests
-# in headless Chromium against the desktop build. Then the Debian package: built, checked
+# Installs what is missing, checks that every file says its licence, builds, and runs
+# every test (the desktop files among them checked by desktop-file-validate, appstreamcli
+# and man), then the score server's tests again on a throwaway PostgreSQL 15, then the
+# browser build's tests in headless Chromium and Firefox ESR against the desktop build.
+# Then the Debian package: built, checked
 # by lintian, installed, played, removed. Then the reliability passes:
 # the tests again under the address and undefined-behaviour sanitizers, a soak of the
 # whole game under them, and a short run of every fuzz target. Any failure fails it.
@@ -19,6 +21,9 @@ soak_frames="${KORVALD_SOAK_FRAMES:-150000}"
 fuzz_seconds="${KORVALD_FUZZ_SECONDS:-25}"
 
 stage() { printf '\n==== %s\n' "$*"; }
+
+stage "the score server's tests on a real PostgreSQL 15"
+bash tests/scores/postgres.sh build
 
 stage "browser build and tests (headless Chromium against the desktop build)"
 bash tests/web/run.sh build

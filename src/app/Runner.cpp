@@ -21,6 +21,7 @@
 #include "app/Usage.h"
 #include "cdx/Platform.h"
 #include "cdx/Display.h"
+#include "game/SimulationVersion.h"
 #include "game/uMainform.h"
 #include "sound/SoundSystem.h"
 
@@ -126,7 +127,14 @@ int KorvaldMain(int argc, char** argv, const RunHooks& hooks)
         return 0;
     }
     if (parsed.options.version) {
-        std::printf("korvald %s\n", KORVALD_VERSION);
+        // The program's version, then the simulation's (what a recording plays into),
+        // then the licence.
+        std::printf("korvald %s\n%s\n", KORVALD_VERSION, kSimulationVersion);
+        std::fputs("Copyright (c) 2026 the Korvald developers\n"
+                   "Licence: MIT <https://opensource.org/license/mit>\n"
+                   "This is free software: you are free to change and redistribute it.\n"
+                   "There is NO WARRANTY, to the extent permitted by law.\n",
+                   stdout);
         return 0;
     }
     try {

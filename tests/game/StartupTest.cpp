@@ -129,4 +129,12 @@ TEST(Startup, HelpAndVersion)
     const GameResult version = RunRaw(dir, {"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output.rfind("korvald ", 0), 0u);
+    // It ends with the licence, in the usual words.
+    const std::string licence = "Licence: MIT <https://opensource.org/license/mit>\n"
+                                "This is free software: you are free to change and "
+                                "redistribute it.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.\n";
+    ASSERT_GE(version.output.size(), licence.size());
+    EXPECT_EQ(version.output.substr(version.output.size() - licence.size()), licence)
+        << version.output;
 }

@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""The score server's figures: verification speed, read latency on a table of a million
+entries (SQLite, and PostgreSQL when KORVALD_TEST_POSTGRES names a cluster), and read
+throughput with wrk. Bounded in count and time.
+
+usage: python3 bench/scores.py BUILD_DIR [--entries N] [--postgres-only]
+Run it through tests/scores/postgres.sh to measure PostgreSQL too (bench/scores.sh does).
+"""
+import argparse, http.client, json, os, random, re, resource, sqlite3, subprocess, sys
+import tempfile, time
+
+ap = argparse.ArgumentParser()
+ap.add_argument("build")
+ap.add_argument("--entries", type=int, default=1_000_000)
+ap.add_argument("--postgres-only", action="store_true")
+args = ap.parse_args()
+build = os.path.abspath(args.build)
+server_bin = os.path.join(build, "korvald-scores")
+tmp = tempfile.mkdtemp(prefix="korvald-bench-")
+
+
+def start(db, *extra):
+    p = subprocess.Popen([server_bin, "--port", "0", "--db", db, "--relax-real-time",
+                          "--rate-limit", "1000000", *extra],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    port = int(re.search(r"127\.0\.0\.1:(\d+)/", p.stdout.readline()).group(1))
+    return p, port
+
+
+def stop(p):
+    p.terminate()
+    p.wait()
+
+
+def verification():
+    """Frames a second a core, the worker alone, then end to end through the server."""
+    d = os.path.join(tmp, "game")
+    os.makedirs(d)
+    os.symlink(os.path.join(build, "art"), os.path.join(d, "art"))
+    subprocess.run([os.path.join(build, "korvald"), "--headless", "--autoplay", "--seed", "3",
+                    "--frames", "9000", "--record", "rec.txt"], cwd=d, check=True,
+                   stdout=subprocess.DEVNULL)
+    rec = open(os.path.join(d, "rec.txt")).read()
+    runs = 5
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    t0 = time.time()
+    out = subprocess.run([server_bin, "--verify-worker", os.path.join(build, "art")],
+                         input=(f"0 {len(rec)}\n{rec}" * runs).encode(), capture_output=True,
+                         check=True).stdout.decode().split("\n")
+    wall = time.time() - t0
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    outcome, score, frames, _ = out[0].split()
+    frames = int(frames)
+    print(f"verification: a game of {frames} frames ({frames / 50:.0f} s of play), score {score}")
+    print(f"  worker alone: {runs * frames / cpu:,.0f} frames/s per core of CPU "
+          f"({runs * frames / wall:,.0f} frames/s wall), {cpu / runs * 1000:.0f} ms CPU a game")
+    # End to end: ticket, then the submission until it is stored.
+    p, port = start(os.path.join(tmp, "e2e.db"), "--workers", "1")
+    times = []
+    for _ in range(2):
+        c = http.client.HTTPConnection("127.0.0.1", port)
+        c.request("POST", "/api/tickets", body=b"", headers={"Content-Type": "application/json"})
+        t = json.loads(c.getresponse().read())
+        r = re.sub(r"^seed \d+", f"seed {t['seed']}", rec, flags=re.M)
+        d2 = os.path.join(tmp, f"g{t['seed']}")
+        os.makedirs(d2)
+        os.symlink(os.path.join(build, "art"), os.path.join(d2, "art"))
+        subprocess.run([os.path.join(build, "korvald"), "--headless", "--autoplay", "--seed",
+                        str(t["seed"]), "--frames", "9000", "--record", "rec.txt",
+                        "--trace", "t.jsonl"], cwd=d2, check=True, stdout=subprocess.DEVNULL)
+        score, nframes, last = None, 0, None
+        for n, line in enumerate(open(os.path.join(d2, "t.jsonl"))):
+            j = json.loads(line)
+            if j["GameState"] == 15 and last != 15 and score is None:
+                score, nframes = j["Score"], n
+            last = j["GameState"]
+        body = json.dumps({"ticket": t["ticket"], "name": "bench", "score": score,
+                           "version": json.loads(http_get(port, "/api/version"))["version"],
+                           "recording": open(os.path.join(d2, "rec.txt")).read()})
+        c = http.client.HTTPConnection("127.0.0.1", port)
+        t0 = time.time()
+        c.request("POST", "/api/scores", body=body, headers={"Content-Type": "application/json"})
+        reply = c.getresponse()
+        reply.read()
+        times.append((time.time() - t0, nframes, reply.status))
+    stop(p)
+    for seconds, nframes, status in times:
+        print(f"  end to end (HTTP {status}): {nframes} frames in {seconds * 1000:.0f} ms, "
+              f"{nframes / seconds:,.0f} frames/s")
+
+
+def http_get(port, path):
+    c = http.client.HTTPConnection("127.0.0.1", port)
+    c.request("GET", path)
+    return c.getresponse().read()
+
+
+def fill_sqlite(path, n):
+    p, _ = start(path)  # the server makes the schema
+    stop(p)
+    db = sqlite3.connect(path)
+    db.execute("INSERT INTO tickets (id, seed, issued_ms) VALUES ('bench', 1, 0)")
+    rnd = random.Random(1)
+    now = int(time.time() * 1000)
+    db.executemany(
+        "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording) "
+        "VALUES ('bench', ?, ?, ?, 9000, ?, 'seed 1')",
+        ((i, f"p{i}", rnd.randrange(0, 2000) * 100, now - rnd.randrange(0, 30 * 86400000))
+         for i in range(n)))
+    db.execute("UPDATE entry_count SET n = (SELECT COUNT(*) FROM entries)")
+    db.commit()
+    db.close()
+
+
+def fill_postgres(uri, n):
+    p, _ = start(uri)
+    stop(p)
+    sql = ("INSERT INTO tickets (id, seed, issued_ms) VALUES ('bench', 1, 0);"
+           "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording) "
+           f"SELECT 'bench', g, 'p' || g, (random() * 2000)::int * 100, 9000, "
+           f"{int(time.time() * 1000)} - (random() * 30 * 86400000)::bigint, 'seed 1' "
+           f"FROM generate_series(1, {n}) g; "
+           "UPDATE entry_count SET n = (SELECT COUNT(*) FROM entries); ANALYZE entries;")
+    subprocess.run(["psql", "-q", uri, "-c", sql], check=True)
+
+
+def percentile(values, q):
+    values = sorted(values)
+    return values[min(len(values) - 1, int(q * len(values)))]
+
+
+def reads(label, db, n):
+    p, port = start(db)
+    c = http.client.HTTPConnection("127.0.0.1", port)
+    rnd = random.Random(2)
+
+    def timed(path):
+        t0 = time.perf_counter()
+        c.request("GET", path)
+        body = c.getresponse().read()
+        return time.perf_counter() - t0, body
+
+    for name, path_of in [("best 100 (all time)", lambda: "/api/scores?limit=100"),
+                          ("best 100 (this week)", lambda: "/api/scores?period=week&limit=100"),
+                          ("a page deep down", lambda: f"/api/scores?offset={rnd.randrange(n - 100)}&limit=100"),
+                          ("25 around an entry", lambda: f"/api/scores/{rnd.randrange(1, n)}/around?n=25"),
+                          ("25 around a top-1000 entry", None)]:
+        if path_of is None:
+            top = json.loads(http_get(port, "/api/scores?limit=100&offset=900"))["entries"]
+            ids = [e["id"] for e in top]
+            path_of = lambda: f"/api/scores/{rnd.choice(ids)}/around?n=25"
+        samples = []
+        deadline = time.time() + 20
+        for _ in range(300):
+            samples.append(timed(path_of())[0])
+            if time.time() > deadline:
+                break
+        print(f"  {label}, {name}: p50 {percentile(samples, .5) * 1000:.2f} ms, "
+              f"p99 {percentile(samples, .99) * 1000:.2f} ms ({len(samples)} requests)")
+    w = subprocess.run(["wrk", "-t2", "-c16", "-d8s", f"http://127.0.0.1:{port}/api/scores?limit=100"],
+                       capture_output=True, text=True)
+    rate = re.search(r"Requests/sec:\s+([\d.]+)", w.stdout)
+    print(f"  {label}, wrk 8 s, 16 connections, best 100: "
+          f"{float(rate.group(1)) if rate else 0:,.0f} requests/s")
+    w = subprocess.run(["wrk", "-t2", "-c16", "-d8s", f"http://127.0.0.1:{port}/api/version"],
+                       capture_output=True, text=True)
+    rate = re.search(r"Requests/sec:\s+([\d.]+)", w.stdout)
+    print(f"  {label}, wrk 8 s, 16 connections, /api/version: "
+          f"{float(rate.group(1)) if rate else 0:,.0f} requests/s")
+    stop(p)
+
+
+if not args.postgres_only:
+    verification()
+    path = os.path.join(tmp, "million.db")
+    t0 = time.time()
+    fill_sqlite(path, args.entries)
+    print(f"reading, SQLite, {args.entries:,} entries (filled in {time.time() - t0:.0f} s):")
+    reads("SQLite", path, args.entries)
+cluster = os.environ.get("KORVALD_TEST_POSTGRES")
+if cluster:
+    subprocess.run(["psql", "-q", cluster, "-c", "CREATE DATABASE bench"], check=True)
+    uri = cluster.replace("/postgres?", "/bench?")
+    t0 = time.time()
+    fill_postgres(uri, args.entries)
+    print(f"reading, PostgreSQL 15, {args.entries:,} entries (filled in {time.time() - t0:.0f} s):")
+    reads("PostgreSQL", uri, args.entries)
+subprocess.run(["rm", "-rf", tmp])

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The score server on this machine.
+#   bash scripts/scores.sh [OPTION]...   installs what is missing (as root), builds, and
+#                                        serves the table on SQLite (./scores.db) at
+#                                        http://localhost:8080/
+# --db, --port and --bind (and every other option of korvald-scores --help) pass through,
+# for example: bash scripts/scores.sh --db postgresql://me@/korvald?host=/run/postgresql
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/install-missing.sh
+source scripts/packages.sh
+
+mapfile -t packages < <(build_depends)
+install_missing "${packages[@]}" "${scores_libraries[@]}"
+
+build=${KORVALD_BUILD:-build}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)" --target korvald-scores >/dev/null
+exec "$build/korvald-scores" --port 8080 "$@"

@@ -1,0 +1,15 @@
+#pragma once
+// Player names: 1 to 20 characters of printable UTF-8. No control, format, private-use,
+// surrogate or non-character code points, no line or paragraph separators, and no space
+// at either end. Stored as given; whoever shows one escapes it.
+#include <string>
+#include <string_view>
+
+namespace scores {
+
+inline constexpr size_t kMaxNameCharacters = 20;
+
+// Empty when the name is fine, else one line saying what is wrong.
+std::string CheckName(std::string_view name);
+
+}  // namespace scores

@@ -1,0 +1,285 @@
+// The store in PostgreSQL through libpq: the same schema and queries as SQLite, each
+// statement sent with its values as parameters, a small pool of connections.
+#include <libpq-fe.h>
+
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "scores/SqlText.h"
+#include "scores/Store.h"
+
+namespace scores {
+namespace {
+
+// "?1" becomes "$1": the one text of each query serves both databases.
+std::string Dollars(const char* sql)
+{
+    std::string text = sql;
+    for (char& c : text) {
+        if (c == '?') c = '$';
+    }
+    return text;
+}
+
+class Result {
+public:
+    explicit Result(PGresult* result) : result_(result) {}
+    ~Result() { PQclear(result_); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    int Rows() const { return PQntuples(result_); }
+    int64_t Int(int row, int column) const { return std::stoll(PQgetvalue(result_, row, column)); }
+    std::string Text(int row, int column) const
+    {
+        return std::string(PQgetvalue(result_, row, column),
+                           static_cast<size_t>(PQgetlength(result_, row, column)));
+    }
+    int64_t Changed() const
+    {
+        const char* n = PQcmdTuples(result_);
+        return n && *n ? std::stoll(n) : 0;
+    }
+
+private:
+    PGresult* result_;
+};
+
+class Param {
+public:
+    Param(int64_t value) : text_(std::to_string(value)) {}
+    Param(const std::string& value) : text_(value) {}
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+Result Run(PGconn* db, const char* sql, std::initializer_list<Param> params = {})
+{
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (const Param& p : params) {
+        // Text parameters end at a NUL byte: such a value would be cut short, not stored.
+        if (p.Text().find('\0') != std::string::npos) {
+            throw std::runtime_error("postgresql: a value holds a NUL byte");
+        }
+        values.push_back(p.Text().data());
+        lengths.push_back(static_cast<int>(p.Text().size()));
+    }
+    const std::string text = Dollars(sql);
+    PGresult* result = PQexecParams(db, text.c_str(), static_cast<int>(values.size()), nullptr,
+                                    values.data(), lengths.data(), nullptr, 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        std::string message = std::string("postgresql: ") + PQresultErrorMessage(result);
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+            message.pop_back();
+        }
+        PQclear(result);
+        throw std::runtime_error(message);
+    }
+    return Result(result);
+}
+
+Entry ReadEntry(const Result& r, int row)
+{
+    Entry e;
+    e.id = r.Int(row, 0);
+    e.name = r.Text(row, 1);
+    e.score = r.Int(row, 2);
+    e.frames = r.Int(row, 3);
+    e.verifiedMs = r.Int(row, 4);
+    return e;
+}
+
+class PostgresStore : public Store {
+public:
+    explicit PostgresStore(std::string connection) : connection_(std::move(connection))
+    {
+        Lease lease(*this);
+        Migrate(lease.db);
+    }
+    ~PostgresStore() override
+    {
+        for (PGconn* db : idle_) PQfinish(db);
+    }
+
+    void AddTicket(const Ticket& t) override
+    {
+        Lease lease(*this);
+        Run(lease.db, sql::kAddTicket, {t.id, static_cast<int64_t>(t.seed), t.issuedMs});
+    }
+
+    std::optional<Ticket> FindTicket(const std::string& id) override
+    {
+        Lease lease(*this);
+        const Result r = Run(lease.db, sql::kFindTicket, {id});
+        if (r.Rows() == 0) return std::nullopt;
+        return Ticket{id, static_cast<uint32_t>(r.Int(0, 0)), r.Int(0, 1),
+                      static_cast<int>(r.Int(0, 2))};
+    }
+
+    std::optional<int64_t> AddEntry(const NewEntry& e) override
+    {
+        Lease lease(*this);
+        Run(lease.db, "BEGIN");
+        try {
+            const Result claim =
+                Run(lease.db, sql::kClaimGame, {e.ticket, static_cast<int64_t>(e.game)});
+            if (claim.Changed() != 1) {
+                Run(lease.db, "ROLLBACK");
+                return std::nullopt;
+            }
+            const Result insert = Run(lease.db, sql::kAddEntry,
+                                      {e.ticket, static_cast<int64_t>(e.game), e.name, e.score,
+                                       e.frames, e.verifiedMs, e.recording});
+            const int64_t id = insert.Int(0, 0);
+            Run(lease.db, sql::kCountEntry);
+            Run(lease.db, "COMMIT");
+            return id;
+        } catch (...) {
+            PQclear(PQexec(lease.db, "ROLLBACK"));
+            throw;
+        }
+    }
+
+    Page Best(int64_t sinceMs, int64_t offset, int64_t limit) override
+    {
+        Lease lease(*this);
+        Page page;
+        const bool all = sinceMs <= 0;
+        const Result r = all ? Run(lease.db, sql::kBestAll, {limit, offset})
+                             : Run(lease.db, sql::kBest, {sinceMs, limit, offset});
+        for (int row = 0; row < r.Rows(); ++row) {
+            page.entries.push_back(ReadEntry(r, row));
+            page.entries.back().rank = offset + 1 + row;
+        }
+        const Result count =
+            all ? Run(lease.db, sql::kCountAll) : Run(lease.db, sql::kCount, {sinceMs});
+        page.total = count.Int(0, 0);
+        return page;
+    }
+
+    std::optional<Entry> FindEntry(int64_t id) override
+    {
+        Lease lease(*this);
+        const Result r = Run(lease.db, sql::kFindEntry, {id});
+        if (r.Rows() == 0) return std::nullopt;
+        Entry e = ReadEntry(r, 0);
+        const Result rank = Run(lease.db, sql::kRank, {e.score, e.verifiedMs, e.id});
+        e.rank = rank.Int(0, 0) + 1;
+        return e;
+    }
+
+    std::vector<Entry> Around(const Entry& entry, int64_t n) override
+    {
+        Lease lease(*this);
+        const Result up = Run(lease.db, sql::kBetter, {entry.score, entry.verifiedMs, entry.id, n});
+        const Result down =
+            Run(lease.db, sql::kWorse, {entry.score, entry.verifiedMs, entry.id, n});
+        std::vector<Entry> all;
+        for (int row = up.Rows() - 1; row >= 0; --row) all.push_back(ReadEntry(up, row));
+        all.push_back(entry);
+        for (int row = 0; row < down.Rows(); ++row) all.push_back(ReadEntry(down, row));
+        const int64_t first = entry.rank - up.Rows();
+        for (size_t i = 0; i < all.size(); ++i) all[i].rank = first + static_cast<int64_t>(i);
+        return all;
+    }
+
+    std::optional<std::string> Recording(int64_t id) override
+    {
+        Lease lease(*this);
+        const Result r = Run(lease.db, sql::kRecording, {id});
+        if (r.Rows() == 0) return std::nullopt;
+        return r.Text(0, 0);
+    }
+
+    int64_t CountRequest(const std::string& address, const std::string& kind,
+                         int64_t windowMs) override
+    {
+        Lease lease(*this);
+        Run(lease.db, sql::kForgetOldCounts, {address, kind, windowMs});
+        const Result r = Run(lease.db, sql::kCountRequest, {address, kind, windowMs});
+        return r.Int(0, 0);
+    }
+
+private:
+    struct Lease {
+        explicit Lease(PostgresStore& store) : store(store)
+        {
+            {
+                std::lock_guard lock(store.mutex_);
+                if (!store.idle_.empty()) {
+                    db = store.idle_.back();
+                    store.idle_.pop_back();
+                }
+            }
+            if (!db) db = store.Connect();
+        }
+        ~Lease()
+        {
+            // A connection that broke is dropped; the next call opens a new one.
+            if (PQstatus(db) != CONNECTION_OK) {
+                PQfinish(db);
+                return;
+            }
+            std::lock_guard lock(store.mutex_);
+            store.idle_.push_back(db);
+        }
+        PostgresStore& store;
+        PGconn* db = nullptr;
+    };
+
+    PGconn* Connect()
+    {
+        PGconn* db = PQconnectdb(connection_.c_str());
+        if (PQstatus(db) != CONNECTION_OK) {
+            std::string message =
+                std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(db);
+            while (!message.empty() && message.back() == '\n') message.pop_back();
+            PQfinish(db);
+            throw std::runtime_error(message);
+        }
+        PQclear(PQexec(db, "SET client_min_messages = warning"));
+        return db;
+    }
+
+    void Migrate(PGconn* db)
+    {
+        Run(db, "BEGIN");
+        try {
+            // Servers starting at once take turns; each applies what is still missing.
+            Run(db, "SELECT pg_advisory_xact_lock(7305018)");
+            Run(db, "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)");
+            const Result r = Run(db, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+            const int64_t applied = r.Int(0, 0);
+            for (const sql::Migration& m : sql::kPostgresMigrations) {
+                if (m.version <= applied) continue;
+                PGresult* done = PQexec(db, m.sql);
+                const bool ok = PQresultStatus(done) == PGRES_COMMAND_OK;
+                const std::string message = PQresultErrorMessage(done);
+                PQclear(done);
+                if (!ok) throw std::runtime_error("postgresql: migration failed: " + message);
+                Run(db, "INSERT INTO schema_migrations (version) VALUES (?1)", {m.version});
+            }
+            Run(db, "COMMIT");
+        } catch (...) {
+            PQclear(PQexec(db, "ROLLBACK"));
+            throw;
+        }
+    }
+
+    std::string connection_;
+    std::mutex mutex_;
+    std::vector<PGconn*> idle_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenPostgresStore(const std::string& connection)
+{
+    return std::make_unique<PostgresStore>(connection);
+}
+
+}  // namespace scores

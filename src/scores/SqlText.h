@@ -1,0 +1,112 @@
+#pragma once
+// The schema and the queries, written once for both databases: parameters are numbered
+// ($1 in PostgreSQL, ?1 in SQLite; the SQLite store's text uses ?N, the PostgreSQL store
+// turns it into $N). Values never go into the text.
+#include <cstdint>
+#include <span>
+
+namespace scores::sql {
+
+struct Migration {
+    int64_t version;
+    const char* sql;
+};
+
+// Numbered schema changes, applied in order at start-up; never edit one that shipped,
+// add the next.
+inline constexpr Migration kSqliteMigrationList[] = {
+    {1,
+     "CREATE TABLE tickets (id TEXT PRIMARY KEY, seed BIGINT NOT NULL, issued_ms BIGINT NOT "
+     "NULL, games_submitted INTEGER NOT NULL DEFAULT 0);"
+     "CREATE TABLE entries (id INTEGER PRIMARY KEY AUTOINCREMENT, ticket TEXT NOT NULL "
+     "REFERENCES tickets(id), game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT NULL, "
+     "frames BIGINT NOT NULL, verified_ms BIGINT NOT NULL, recording TEXT NOT NULL, "
+     "UNIQUE (ticket, game));"
+     "CREATE INDEX entries_rank ON entries (score DESC, verified_ms, id);"
+     "CREATE INDEX entries_period ON entries (verified_ms);"
+     "CREATE TABLE rate_counts (address TEXT NOT NULL, kind TEXT NOT NULL, window_ms BIGINT "
+     "NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (address, kind, window_ms));"},
+    // The all-time total, kept as entries are added: counting a large table is slow.
+    {2,
+     "CREATE TABLE entry_count (one INTEGER PRIMARY KEY CHECK (one = 1), n BIGINT NOT NULL);"
+     "INSERT INTO entry_count (one, n) SELECT 1, COUNT(*) FROM entries;"},
+};
+inline constexpr Migration kPostgresMigrationList[] = {
+    {1,
+     "CREATE TABLE tickets (id TEXT PRIMARY KEY, seed BIGINT NOT NULL, issued_ms BIGINT NOT "
+     "NULL, games_submitted INTEGER NOT NULL DEFAULT 0);"
+     "CREATE TABLE entries (id BIGSERIAL PRIMARY KEY, ticket TEXT NOT NULL "
+     "REFERENCES tickets(id), game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT NULL, "
+     "frames BIGINT NOT NULL, verified_ms BIGINT NOT NULL, recording TEXT NOT NULL, "
+     "UNIQUE (ticket, game));"
+     "CREATE INDEX entries_rank ON entries (score DESC, verified_ms, id);"
+     "CREATE INDEX entries_period ON entries (verified_ms);"
+     "CREATE TABLE rate_counts (address TEXT NOT NULL, kind TEXT NOT NULL, window_ms BIGINT "
+     "NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (address, kind, window_ms));"},
+    // The all-time total, kept as entries are added: counting a large table is slow.
+    {2,
+     "CREATE TABLE entry_count (one INTEGER PRIMARY KEY CHECK (one = 1), n BIGINT NOT NULL);"
+     "INSERT INTO entry_count (one, n) SELECT 1, COUNT(*) FROM entries;"},
+};
+inline constexpr std::span<const Migration> kSqliteMigrations = kSqliteMigrationList;
+inline constexpr std::span<const Migration> kPostgresMigrations = kPostgresMigrationList;
+
+inline constexpr const char* kAddTicket =
+    "INSERT INTO tickets (id, seed, issued_ms) VALUES (?1, ?2, ?3)";
+inline constexpr const char* kFindTicket =
+    "SELECT seed, issued_ms, games_submitted FROM tickets WHERE id = ?1";
+inline constexpr const char* kClaimGame =
+    "UPDATE tickets SET games_submitted = games_submitted + 1 WHERE id = ?1 AND "
+    "games_submitted = ?2";
+inline constexpr const char* kAddEntry =
+    "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording) VALUES "
+    "(?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING id";
+
+#define KORVALD_ENTRY_COLUMNS "id, name, score, frames, verified_ms"
+// The order of the table: best score first, on a tie the earlier verified, then the id.
+inline constexpr const char* kBest = "SELECT " KORVALD_ENTRY_COLUMNS
+                                     " FROM entries WHERE verified_ms >= ?1 "
+                                     "ORDER BY score DESC, verified_ms, id LIMIT ?2 OFFSET ?3";
+inline constexpr const char* kCount = "SELECT COUNT(*) FROM entries WHERE verified_ms >= ?1";
+// All time: no condition on the time, so the table's order comes straight off its index.
+inline constexpr const char* kBestAll = "SELECT " KORVALD_ENTRY_COLUMNS
+                                        " FROM entries "
+                                        "ORDER BY score DESC, verified_ms, id LIMIT ?1 OFFSET ?2";
+inline constexpr const char* kCountAll = "SELECT n FROM entry_count";
+inline constexpr const char* kCountEntry = "UPDATE entry_count SET n = n + 1";
+inline constexpr const char* kFindEntry =
+    "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE id = ?1";
+// "Better than (score ?1, verified ?2, id ?3)" is split into parts that each read one
+// stretch of the table's index; a single OR of them makes PostgreSQL scan the table.
+#define KORVALD_TIED_BEFORE \
+    "score = ?1 AND (verified_ms < ?2 OR (verified_ms = ?2 AND id < ?3))"
+#define KORVALD_TIED_AFTER \
+    "score = ?1 AND (verified_ms > ?2 OR (verified_ms = ?2 AND id > ?3))"
+inline constexpr const char* kRank =
+    "SELECT (SELECT COUNT(*) FROM entries WHERE score > ?1) + "
+    "(SELECT COUNT(*) FROM entries WHERE " KORVALD_TIED_BEFORE ")";
+inline constexpr const char* kBetter =
+    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_TIED_BEFORE
+    " ORDER BY verified_ms DESC, id DESC LIMIT ?4) AS tied UNION ALL "
+    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE score > ?1"
+    " ORDER BY score, verified_ms DESC, id DESC LIMIT ?4) AS higher"
+    " ORDER BY score, verified_ms DESC, id DESC LIMIT ?4";
+inline constexpr const char* kWorse =
+    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_TIED_AFTER
+    " ORDER BY verified_ms, id LIMIT ?4) AS tied UNION ALL "
+    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE score < ?1"
+    " ORDER BY score DESC, verified_ms, id LIMIT ?4) AS lower"
+    " ORDER BY score DESC, verified_ms, id LIMIT ?4";
+#undef KORVALD_TIED_BEFORE
+#undef KORVALD_TIED_AFTER
+#undef KORVALD_ENTRY_COLUMNS
+inline constexpr const char* kRecording = "SELECT recording FROM entries WHERE id = ?1";
+
+inline constexpr const char* kForgetOldCounts =
+    "DELETE FROM rate_counts WHERE address = ?1 AND kind = ?2 AND window_ms < ?3";
+inline constexpr const char* kCountRequest =
+    "INSERT INTO rate_counts (address, kind, window_ms, count) VALUES (?1, ?2, ?3, 1) "
+    "ON CONFLICT (address, kind, window_ms) DO UPDATE SET count = rate_counts.count + 1 "
+    "RETURNING count";
+
+}  // namespace scores::sql

@@ -1,0 +1,304 @@
+// The store in one SQLite file: WAL, a small pool of connections (one per request at a
+// time), every statement prepared with its values bound.
+#include <sqlite3.h>
+
+#include <mutex>
+#include <stdexcept>
+
+#include "scores/SqlText.h"
+#include "scores/Store.h"
+
+namespace scores {
+namespace {
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail();
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int i, int64_t value)
+    {
+        if (sqlite3_bind_int64(stmt_, i, value) != SQLITE_OK) Fail();
+        return *this;
+    }
+    Statement& Bind(int i, const std::string& value)
+    {
+        if (sqlite3_bind_text(stmt_, i, value.data(), static_cast<int>(value.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK) {
+            Fail();
+        }
+        return *this;
+    }
+    // True while there is a row.
+    bool Step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) Fail();
+        return false;
+    }
+    int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
+    std::string Text(int column)
+    {
+        const auto* text = sqlite3_column_text(stmt_, column);
+        return text ? std::string(reinterpret_cast<const char*>(text),
+                                  static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+                    : std::string();
+    }
+
+private:
+    [[noreturn]] void Fail()
+    {
+        throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void Exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = std::string("sqlite: ") + (error ? error : "failed");
+        sqlite3_free(error);
+        throw std::runtime_error(message);
+    }
+}
+
+sqlite3* Open(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message =
+            "cannot open the database " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        throw std::runtime_error(message);
+    }
+    sqlite3_busy_timeout(db, 10000);
+    Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    return db;
+}
+
+Entry ReadEntry(Statement& s)
+{
+    Entry e;
+    e.id = s.Int(0);
+    e.name = s.Text(1);
+    e.score = s.Int(2);
+    e.frames = s.Int(3);
+    e.verifiedMs = s.Int(4);
+    return e;
+}
+
+class SqliteStore : public Store {
+public:
+    explicit SqliteStore(std::string path) : path_(std::move(path))
+    {
+        Lease lease(*this);
+        Migrate(lease.db);
+    }
+    ~SqliteStore() override
+    {
+        for (sqlite3* db : idle_) sqlite3_close(db);
+    }
+
+    void AddTicket(const Ticket& t) override
+    {
+        Lease lease(*this);
+        Statement(lease.db, sql::kAddTicket)
+            .Bind(1, t.id)
+            .Bind(2, static_cast<int64_t>(t.seed))
+            .Bind(3, t.issuedMs)
+            .Step();
+    }
+
+    std::optional<Ticket> FindTicket(const std::string& id) override
+    {
+        Lease lease(*this);
+        Statement s(lease.db, sql::kFindTicket);
+        s.Bind(1, id);
+        if (!s.Step()) return std::nullopt;
+        return Ticket{id, static_cast<uint32_t>(s.Int(0)), s.Int(1), static_cast<int>(s.Int(2))};
+    }
+
+    std::optional<int64_t> AddEntry(const NewEntry& e) override
+    {
+        Lease lease(*this);
+        Exec(lease.db, "BEGIN IMMEDIATE");
+        try {
+            int64_t id = 0;
+            {
+                Statement claim(lease.db, sql::kClaimGame);
+                claim.Bind(1, e.ticket).Bind(2, e.game);
+                claim.Step();
+                if (sqlite3_changes(lease.db) != 1) {
+                    Exec(lease.db, "ROLLBACK");
+                    return std::nullopt;
+                }
+                Statement insert(lease.db, sql::kAddEntry);
+                insert.Bind(1, e.ticket)
+                    .Bind(2, e.game)
+                    .Bind(3, e.name)
+                    .Bind(4, e.score)
+                    .Bind(5, e.frames)
+                    .Bind(6, e.verifiedMs)
+                    .Bind(7, e.recording);
+                if (insert.Step()) id = insert.Int(0);
+                while (insert.Step()) {
+                }
+                Statement(lease.db, sql::kCountEntry).Step();
+            }
+            Exec(lease.db, "COMMIT");
+            return id;
+        } catch (...) {
+            sqlite3_exec(lease.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    Page Best(int64_t sinceMs, int64_t offset, int64_t limit) override
+    {
+        Lease lease(*this);
+        Page page;
+        const bool all = sinceMs <= 0;
+        Statement s(lease.db, all ? sql::kBestAll : sql::kBest);
+        if (all) {
+            s.Bind(1, limit).Bind(2, offset);
+        } else {
+            s.Bind(1, sinceMs).Bind(2, limit).Bind(3, offset);
+        }
+        for (int64_t rank = offset + 1; s.Step(); ++rank) {
+            page.entries.push_back(ReadEntry(s));
+            page.entries.back().rank = rank;
+        }
+        Statement count(lease.db, all ? sql::kCountAll : sql::kCount);
+        if (!all) count.Bind(1, sinceMs);
+        if (count.Step()) page.total = count.Int(0);
+        return page;
+    }
+
+    std::optional<Entry> FindEntry(int64_t id) override
+    {
+        Lease lease(*this);
+        Statement s(lease.db, sql::kFindEntry);
+        s.Bind(1, id);
+        if (!s.Step()) return std::nullopt;
+        Entry e = ReadEntry(s);
+        Statement rank(lease.db, sql::kRank);
+        rank.Bind(1, e.score).Bind(2, e.verifiedMs).Bind(3, e.id);
+        if (rank.Step()) e.rank = rank.Int(0) + 1;
+        return e;
+    }
+
+    std::vector<Entry> Around(const Entry& entry, int64_t n) override
+    {
+        Lease lease(*this);
+        std::vector<Entry> better, worse;
+        Statement up(lease.db, sql::kBetter);
+        up.Bind(1, entry.score).Bind(2, entry.verifiedMs).Bind(3, entry.id).Bind(4, n);
+        while (up.Step()) better.push_back(ReadEntry(up));
+        Statement down(lease.db, sql::kWorse);
+        down.Bind(1, entry.score).Bind(2, entry.verifiedMs).Bind(3, entry.id).Bind(4, n);
+        while (down.Step()) worse.push_back(ReadEntry(down));
+        std::vector<Entry> all(better.rbegin(), better.rend());
+        all.push_back(entry);
+        all.insert(all.end(), worse.begin(), worse.end());
+        const int64_t first = entry.rank - static_cast<int64_t>(better.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i].rank = first + static_cast<int64_t>(i);
+        return all;
+    }
+
+    std::optional<std::string> Recording(int64_t id) override
+    {
+        Lease lease(*this);
+        Statement s(lease.db, sql::kRecording);
+        s.Bind(1, id);
+        if (!s.Step()) return std::nullopt;
+        return s.Text(0);
+    }
+
+    int64_t CountRequest(const std::string& address, const std::string& kind,
+                         int64_t windowMs) override
+    {
+        Lease lease(*this);
+        Statement(lease.db, sql::kForgetOldCounts)
+            .Bind(1, address)
+            .Bind(2, kind)
+            .Bind(3, windowMs)
+            .Step();
+        Statement s(lease.db, sql::kCountRequest);
+        s.Bind(1, address).Bind(2, kind).Bind(3, windowMs);
+        const int64_t count = s.Step() ? s.Int(0) : 0;
+        while (s.Step()) {
+        }
+        return count;
+    }
+
+private:
+    // A connection of the pool for the time of one call.
+    struct Lease {
+        explicit Lease(SqliteStore& store) : store(store)
+        {
+            {
+                std::lock_guard lock(store.mutex_);
+                if (!store.idle_.empty()) {
+                    db = store.idle_.back();
+                    store.idle_.pop_back();
+                }
+            }
+            if (!db) db = Open(store.path_);
+        }
+        ~Lease()
+        {
+            std::lock_guard lock(store.mutex_);
+            store.idle_.push_back(db);
+        }
+        SqliteStore& store;
+        sqlite3* db = nullptr;
+    };
+
+    void Migrate(sqlite3* db)
+    {
+        Exec(db, "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)");
+        Exec(db, "BEGIN IMMEDIATE");
+        try {
+            int64_t applied = 0;
+            {
+                Statement s(db, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+                if (s.Step()) applied = s.Int(0);
+            }
+            for (const sql::Migration& m : sql::kSqliteMigrations) {
+                if (m.version <= applied) continue;
+                Exec(db, m.sql);
+                Statement(db, "INSERT INTO schema_migrations (version) VALUES (?1)")
+                    .Bind(1, m.version)
+                    .Step();
+            }
+            Exec(db, "COMMIT");
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    std::string path_;
+    std::mutex mutex_;
+    std::vector<sqlite3*> idle_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path)
+{
+    return std::make_unique<SqliteStore>(path);
+}
+
+}  // namespace scores

@@ -1,0 +1,71 @@
+#pragma once
+// Where tickets, entries and rate-limit counts live: SQLite (one file) or PostgreSQL.
+// The server keeps nothing of its own between requests, so any number of server
+// processes can share one database.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scores {
+
+struct Ticket {
+    std::string id;
+    uint32_t seed = 0;
+    int64_t issuedMs = 0;
+    int gamesSubmitted = 0;
+};
+
+struct Entry {
+    int64_t id = 0;
+    int64_t rank = 0;
+    std::string name;
+    int64_t score = 0;
+    int64_t frames = 0;
+    int64_t verifiedMs = 0;
+};
+
+struct NewEntry {
+    std::string ticket;
+    int game = 0;  // which game of the ticket's run
+    std::string name;
+    int64_t score = 0;
+    int64_t frames = 0;
+    int64_t verifiedMs = 0;
+    std::string recording;
+};
+
+struct Page {
+    std::vector<Entry> entries;
+    int64_t total = 0;
+};
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    virtual void AddTicket(const Ticket& ticket) = 0;
+    virtual std::optional<Ticket> FindTicket(const std::string& id) = 0;
+    // Stores the entry and counts the game as submitted, in one transaction, only when
+    // the ticket still has exactly `entry.game` games submitted; nullopt otherwise.
+    virtual std::optional<int64_t> AddEntry(const NewEntry& entry) = 0;
+
+    // Entries verified at or after `sinceMs`, best first (a tie: the earlier verified).
+    virtual Page Best(int64_t sinceMs, int64_t offset, int64_t limit) = 0;
+    virtual std::optional<Entry> FindEntry(int64_t id) = 0;
+    // Up to n entries either side of the entry (all time), with the entry.
+    virtual std::vector<Entry> Around(const Entry& entry, int64_t n) = 0;
+    virtual std::optional<std::string> Recording(int64_t id) = 0;
+
+    // Counts one request of `kind` from `address` in the window starting `windowMs`;
+    // returns the count so far, this one included.
+    virtual int64_t CountRequest(const std::string& address, const std::string& kind,
+                                 int64_t windowMs) = 0;
+};
+
+// "postgresql://..." or "postgres://..." opens PostgreSQL, anything else is a SQLite
+// file. Applies the migrations not yet applied. Throws std::runtime_error with one line.
+std::unique_ptr<Store> OpenStore(const std::string& where);
+
+}  // namespace scores

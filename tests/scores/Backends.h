@@ -1,0 +1,25 @@
+#pragma once
+// The databases the server's tests run against: a SQLite file of the test's own, and,
+// when KORVALD_TEST_POSTGRES names a PostgreSQL cluster
+// (postgresql://USER@/postgres?host=SOCKET_DIR&port=PORT), a fresh database in it.
+#include <string>
+
+#include "support/GameRun.h"
+
+enum class Backend { Sqlite, Postgres };
+
+inline std::string BackendName(Backend backend)
+{
+    return backend == Backend::Sqlite ? "SQLite" : "PostgreSQL";
+}
+
+// A database of the test's own; empty when the backend is not available here.
+class TestDatabase {
+public:
+    explicit TestDatabase(Backend backend);
+    const std::string& Where() const { return where_; }
+
+private:
+    GameDir dir_{false};
+    std::string where_;
+};

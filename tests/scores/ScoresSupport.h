@@ -1,0 +1,76 @@
+#pragma once
+// What the score server's tests share: games recorded by the desktop game, and a real
+// server process on loopback.
+#include <httplib.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/GameRun.h"
+
+// Starts a game, fires steadily for a while with a reversal now and then, and stops, so
+// the satellite breaks up and the game ends (a little after frame 3100 for any seed).
+std::string OneGameKeys(int firstFrame = 5);
+// The same game twice in one run: a second start on the title after the first is over.
+std::string TwoGameKeys();
+
+struct DesktopGame {
+    std::string recording;           // what --record wrote
+    std::vector<int64_t> gameOvers;  // the score shown at each game over
+    std::vector<int64_t> gameOverFrames;
+};
+
+// Plays `keys` with the desktop game, headless, from `seed` for `frames` frames, and
+// reads the recording and the trace.
+DesktopGame RecordDesktopGame(uint32_t seed, const std::string& keys, long frames);
+
+// A real korvald-scores on 127.0.0.1 and a free port, stopped with SIGTERM at the end.
+class ServerProcess {
+public:
+    // `db`: a SQLite file or a PostgreSQL connection string.
+    ServerProcess(const std::string& db, std::vector<std::string> extraArgs);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool Started() const { return port_ > 0; }
+    int Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
+    httplib::Client Client() const;
+    // Sends SIGTERM and waits; the exit status.
+    int Stop();
+    // Everything the server wrote to stderr so far.
+    std::string Log() const;
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::filesystem::path logPath_;
+};
+
+struct Reply {
+    int status = 0;
+    nlohmann::json body;
+    std::string text;
+    std::string retryAfter;
+};
+
+Reply PostJson(httplib::Client& client, const std::string& path, const std::string& body);
+Reply Get(httplib::Client& client, const std::string& path);
+
+struct TicketInfo {
+    std::string id;
+    uint32_t seed = 0;
+};
+TicketInfo TakeTicket(httplib::Client& client);
+
+// The body of a submission.
+std::string Submission(const std::string& ticket, const std::string& name, int64_t score,
+                       const std::string& recording, const std::string& version);
+// The recording with its seed line replaced.
+std::string WithSeed(const std::string& recording, uint32_t seed);

@@ -1,0 +1,117 @@
+// The verifier in this process: recordings the desktop game made play again into the
+// scores that game showed, one check after another in one process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "ScoresSupport.h"
+#include "scores/Recording.h"
+#include "scores/Verifier.h"
+
+using scores::ParsedRecording;
+using scores::ParseRecording;
+using scores::Verification;
+
+namespace {
+
+// The verifier plays in the working directory; each test gets a fresh one with the art.
+class InScratchDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.Path());
+    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
+
+    static Verification Play(const std::string& recording, int game,
+                             int64_t maxFrames = scores::kMaxRecordingFrames)
+    {
+        const ParsedRecording parsed = ParseRecording(recording);
+        EXPECT_EQ(parsed.problem, ParsedRecording::Problem::None) << parsed.message;
+        return scores::Verify(parsed.script, game, maxFrames);
+    }
+
+    GameDir dir_;
+    std::filesystem::path previous_;
+};
+
+TEST_F(InScratchDir, BothGamesOfADesktopRunPlayIntoTheScoresItShowed)
+{
+    const DesktopGame run = RecordDesktopGame(77, TwoGameKeys(), 7000);
+    ASSERT_EQ(run.gameOvers.size(), 2u) << "the run should hold two whole games";
+    ASSERT_GT(run.gameOvers[0], 0);
+    for (int game = 0; game < 2; ++game) {
+        const Verification v = Play(run.recording, game);
+        EXPECT_EQ(v.outcome, Verification::Outcome::GameOver) << "game " << game;
+        EXPECT_EQ(v.score, run.gameOvers[game]) << "game " << game;
+        EXPECT_EQ(v.frames, run.gameOverFrames[game]) << "game " << game;
+        EXPECT_EQ(v.gameOvers, game + 1);
+    }
+    // A third game was never played.
+    const Verification third = Play(run.recording, 2, 9000);
+    EXPECT_EQ(third.outcome, Verification::Outcome::NotFinished);
+    EXPECT_EQ(third.gameOvers, 2);
+}
+
+TEST_F(InScratchDir, ChecksInOneProcessDoNotLeakIntoEachOther)
+{
+    const DesktopGame a = RecordDesktopGame(5, OneGameKeys(), 3400);
+    const DesktopGame b = RecordDesktopGame(6, OneGameKeys(), 3400);
+    ASSERT_EQ(a.gameOvers.size(), 1u);
+    ASSERT_EQ(b.gameOvers.size(), 1u);
+    ASSERT_NE(a.gameOvers[0], b.gameOvers[0]) << "pick seeds whose games differ";
+    for (const DesktopGame* run : {&a, &b, &a, &b}) {
+        const Verification v = Play(run->recording, 0);
+        EXPECT_EQ(v.score, run->gameOvers[0]);
+        EXPECT_EQ(v.frames, run->gameOverFrames[0]);
+    }
+}
+
+TEST_F(InScratchDir, ARunThatEndsBeforeItsGameOverIsNotFinished)
+{
+    const DesktopGame run = RecordDesktopGame(9, OneGameKeys(), 3400);
+    ASSERT_EQ(run.gameOverFrames.size(), 1u);
+    const int64_t over = run.gameOverFrames[0];
+    // Closed by the player a frame before the end.
+    const Verification closed = Play(run.recording + std::to_string(over - 1) + " close\n", 0);
+    EXPECT_EQ(closed.outcome, Verification::Outcome::NotFinished);
+    EXPECT_EQ(closed.gameOvers, 0);
+    // Closed right after: the game over counts.
+    const Verification after = Play(run.recording + std::to_string(over + 1) + " close\n", 0);
+    EXPECT_EQ(after.outcome, Verification::Outcome::GameOver);
+    // The frame cap ends a check as the player's close does.
+    const Verification capped = Play(run.recording, 0, over - 1);
+    EXPECT_EQ(capped.outcome, Verification::Outcome::NotFinished);
+    EXPECT_EQ(capped.frames, over - 1);
+}
+
+TEST(Recording, IsCheckedAgainstItsCapsBeforeItIsPlayed)
+{
+    using P = ParsedRecording::Problem;
+    const std::string cap = std::to_string(scores::kMaxRecordingFrames);
+    const struct {
+        std::string text;
+        P problem;
+    } cases[] = {
+        {"seed 1\n5 space down\n6 space up\n", P::None},
+        {"# Korvald input script\r\nseed 4294967295\r\n" + cap + " space down\r\n", P::None},
+        {"5 space down\n", P::ParseError},  // no seed
+        {"seed 1\nseed 2\n", P::ParseError},
+        {"seed 4294967296\n", P::ParseError},
+        {"seed 1\n6 space down\n5 space up\n", P::ParseError},
+        {"seed 1\n5 fire down\n", P::ParseError},
+        {std::string("seed 1\n5 space\0down\n", 20), P::ParseError},
+        {"\x89PNG\r\n\x1a\n", P::ParseError},
+        {"seed 1\n" + std::to_string(scores::kMaxRecordingFrames + 1) + " space down\n",
+         P::TooLarge},
+        {"seed 1\n" + std::string(scores::kMaxRecordingBytes, '#'), P::TooLarge},
+        {"seed 1\n99999999999999999999 space down\n", P::ParseError},
+    };
+    for (const auto& c : cases) {
+        const ParsedRecording parsed = ParseRecording(c.text);
+        EXPECT_EQ(parsed.problem, c.problem) << c.text.substr(0, 60) << ": " << parsed.message;
+        if (c.problem != P::None) EXPECT_FALSE(parsed.message.empty());
+    }
+}
+
+}  // namespace
