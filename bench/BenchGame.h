@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A main window built in this process, headless, with the generated art, and scenes of
 // flying objects put straight into its lists.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The game's own drawing: the starfield, lines of text, and whole frames of each state,
 // up to a play frame crowded with everything the game can show at once.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The kit's routines on an 800 x 600 back buffer: the copy floor, fills, sprite blits
 // (ours beside SDL's own keyed blit), the start of every benchmark summary.
 #include <SDL.h>

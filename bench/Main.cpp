@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Runs every benchmark, then puts the costs that matter beside the floor they are
 // judged against: one copy of the back buffer, and SDL's own keyed blit.
 #include <benchmark/benchmark.h>

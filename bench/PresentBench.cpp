@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The present path: what a flip costs beyond drawing. The window backend keeps a copy of
 // the shown picture, uploads the back buffer into a streaming texture and copies that to
 // the window; on a software renderer each of those is a pass over the pixels.

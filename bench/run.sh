@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # Builds Korvald and its benchmarks, then measures everything bench/README.md lists: the
 # Google Benchmark programs (routines, whole frames, the present path, with a summary of
 # ratios), headless throughput, idle CPU of the window, start-up time and peak memory.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 """The score server's figures: verification speed, read latency on a table of a million
 entries (SQLite, and PostgreSQL when KORVALD_TEST_POSTGRES names a cluster), and read
 throughput with wrk. Bounded in count and time.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # The score server's figures (bench/README.md, "Score server"): bash bench/scores.sh [BUILD]
 # Verification speed and reading on SQLite, then reading on a throwaway PostgreSQL 15.
 set -euo pipefail

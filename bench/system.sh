@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # Whole-program figures of a built Korvald: headless throughput, idle CPU of the window
 # on the title screen under Xvfb, start-up time to the first frame and peak memory.
 # usage: bash bench/system.sh BUILD_FOLDER [IDLE_SECONDS]

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # The browser build against the desktop build, on the same games in one run: the cost of
 # a headless frame in each (a scripted game and an autoplayed one, no trace), and the
 # site's size per file. The web build is built first (scripts/web.sh build).

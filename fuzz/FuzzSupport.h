@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What the fuzz targets share: a scratch file for readers that take a path, a headless
 // display for the loaders that want one, and a check that stops the run loudly.

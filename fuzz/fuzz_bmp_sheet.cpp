@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Sprite sheets from arbitrary bitmap bytes: the reader takes or refuses them with a
 // reason, and every frame of a sheet it takes draws clipped, keyed or opaque.
 #include <array>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Font metrics files: any bytes are read as records or refused, and text measured and
 // drawn with whatever advances they hold stays inside the target.
 #include <cstdint>

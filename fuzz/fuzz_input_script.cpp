@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Input scripts: any text is a script of ordered events or one line naming the file, the
 // line and the problem; a good script plays back without surprises.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The command line: any words (NUL-separated in the input) are options the game can
 // run with, or one line naming the problem.
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Settings files: any bytes, and the same bytes padded out to around the size limit.
 // Reading gives a value or nothing; saving a high score keeps the larger of the file's
 // and ours, keeps every other section and key, never writes what could not be read

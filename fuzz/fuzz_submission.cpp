@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Score submissions: any body is read into a checked submission or refused with one of
 // the server's reasons, an HTTP status to match and a one-line message; an accepted one
 // has a valid name, a ticket of hex digits and a recording within the caps, with a seed.

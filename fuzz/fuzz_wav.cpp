@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Sample files: any bytes are a sound or a one-line reason, and a sound the reader takes
 // plays through the mixer at whatever rate it claims.
 #include <cstdint>

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 """Writes the small hand-made seed inputs of fuzz/corpus/. Inputs a fuzz run found and
 that were worth keeping (crash regressions) live beside them and are not touched."""
 import os

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target for a bounded time on its seed corpus in fuzz/corpus/<target>/.
 # New inputs go to a scratch folder, so the kept corpus changes only by hand. A crash
 # leaves its input in the scratch folder's artifacts/ and fails the script.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # Runs inside `cmake --install`: writes the launcher and the menu entry for the prefix
 # being installed to, then installs them.
 

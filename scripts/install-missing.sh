@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts that need Debian packages: install_missing PACKAGE... installs
 # (as root) those that are not installed yet, and does nothing when all are.
 install_missing() {

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # Installs the package that scripts/package.sh built, as a player would
 # (apt install ./korvald_*.deb), starts the game from the installed files, checks the
 # menu entry, metadata and manual page where the system put them, removes the package

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # Builds the Debian package of Korvald into build-package/ (as root on Debian 12: it
 # installs what is missing), checks it with lintian, and makes the software centre's
 # screenshots with the game's own --shot. Install the result with

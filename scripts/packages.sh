@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts that install Debian packages: every package the project needs,
 # each listed once.
 #

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and starts the game (full screen; pass --window for
 # a window). Extra arguments go to the game.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # The score server on this machine.
 #   bash scripts/scores.sh [OPTION]...   installs what is missing (as root), builds, and
 #                                        serves the table on SQLite (./scores.db) at

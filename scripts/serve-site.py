@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 """Serves the browser build's site as a good static host would: a file's pre-compressed
 copy (NAME.gz) to browsers that take gzip, and cache headers (the game's own files are
 checked with the server at each visit, the songs and icons kept for a day).

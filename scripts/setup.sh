@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # Installs what the build needs (Debian 12 packages, as root) and builds Korvald into
 # build/. Safe to run again: it installs only what is missing and rebuilds what changed.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # Installs what is missing, checks that every file says its licence, builds, and runs
 # every test (the desktop files among them checked by desktop-file-validate, appstreamcli
 # and man), then the score server's tests again on a throwaway PostgreSQL 15, then the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # The browser build.
 #   bash scripts/web.sh build   installs what is missing and builds the site into
 #                               build-web/site/ (index.html at its root)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Korvald in a browser page: the page passes its choices as a command line and hears
 // when a game ends and when the program does.
 #include <emscripten.h>

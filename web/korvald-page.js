@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The page around the game: reads the address's options, loads the game and then the
 // songs, waits for the player's first gesture (browsers start sound only after one),
 // turns the page's keys, pointers, touches and gamepads into the one switch, keeps the

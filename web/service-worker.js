@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Keeps a copy of the site so the game starts and plays with no network. Online, every
 // file comes fresh from the server (the game's script and its WebAssembly must match)
 // and the copy is brought up to date; offline, the copy answers.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # The browser build (emscripten): the same units as the desktop game, with the page's
 # backend (web/) in place of the desktop's (sdl/): the page's platform in place of SDL's
 # and the page's songs in place of libopenmpt's.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The built-in pilot of --autoplay. It plays with the one key only, through the same key
 // states the game polls: before each frame it reads the game as it stands and decides

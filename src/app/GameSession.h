@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // One run of the game in this process, brought up and torn down in the one order every
 // runner needs: the platform's configuration, the sound output, the application object

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The observers on the keys' side of a run: keys played from an input script, keys the
 // pilot decides, and the recording of whatever keys the game polled.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The command line. With no option the game behaves as it always has: full screen, the
 // keyboard, the clock's seed.

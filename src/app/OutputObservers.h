@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The observers that write a run's outputs: the trace, screenshots of chosen frames and
 // the sound rendered to a file.

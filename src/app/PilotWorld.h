@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The autopilot's own model of the play area: the gun, the enemies and the shots, moved
 // frame by frame by the rules the play frame follows, so that a plan of key presses can

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The player's settings around one run in a window: read at the start, put into effect
 // with the command line's say over them (--window, --fullscreen, --no-music, --no-sfx

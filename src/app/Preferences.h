@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The player's settings kept between runs in a small file of their own beside the
 // high-score file, so that saving them never touches the high score: full screen or

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Writes a game's seed and every change of the key states as an input script, so that
 // replaying the file gives the same game.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The observers of a run's course: where it stops, when a game ends, and what came of it.
 #include <cstdint>

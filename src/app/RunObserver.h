@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A run of the game is watched by a list of small observers, each with one concern
 // (keys from a script, the pilot, the recording, the trace, screenshots, the sound's

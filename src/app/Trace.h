@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The trace: one JSON line per frame with every game variable, the object lists, the
 // sound calls of the frame and a hash of the frame's picture.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What the game tells a player about itself: keys, options, files, environment and exit
 // codes. One text, written out two ways, so --help and the manual page always agree; the

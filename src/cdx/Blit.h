@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The copy at the heart of every sprite draw: a rectangle of one surface onto another,
 // clipped to the target's clip rectangle once, then copied row by row.

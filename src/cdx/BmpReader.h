@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A hardened reader of Windows bitmap files: every size, offset and row is checked
 // against the bytes actually there before a pixel is read.

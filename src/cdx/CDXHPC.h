@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Millisecond timer on the platform clock (the performance counter in a window,
 // virtual time when headless).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The keyboard reader: one snapshot of the physical key state per poll, compared with
 // the snapshot before it.

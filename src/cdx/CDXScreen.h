@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The display: an 800 x 600 back buffer shown full screen, in a window, or nowhere.
 #include <memory>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Sprite sheets: a picture cut into equal frames numbered row by row from the top left,
 // drawn opaque or with a colour key.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A CPU surface of 32-bit 0x00RRGGBB pixels with a clip rectangle. Every draw of the
 // game lands on one of these, so the window and the headless runner see the same bytes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The display the screen shows its pictures on: a window on the desktop, the page's
 // canvas in a browser. Each backend (cdx/sdl/, cdx/web/) brings its own; the kit, the

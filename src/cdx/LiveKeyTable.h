@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The window's key table. Several physical sources (a key, a mouse button, a gamepad
 // button) can hold one key code; the code is down while any of them is down, and the

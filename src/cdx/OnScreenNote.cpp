@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #include "cdx/OnScreenNote.h"
 
 #include "cdx/Platform.h"

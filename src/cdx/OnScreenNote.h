@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A short note for the player ("Screenshot saved to ..."), shown over the picture for a
 // few seconds on the real clock and then gone by itself.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What the command line chose for the kit: where pictures go, where keys come from,
 // which clock paces frames. Set once by the program entry before the main form exists.

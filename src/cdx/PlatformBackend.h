@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What each backend (cdx/sdl/, cdx/web/) gives the shared platform (Platform.cpp) while a
 // real display runs. Headless runs never ask: virtual time and scripted events are the

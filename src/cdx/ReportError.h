@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Start-up error report: a one-line message on stderr, an error box where a display
 // exists, and a quit request with a failing exit code.

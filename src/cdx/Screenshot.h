@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // F12 screenshots: korvald-YYYYMMDD-HHMMSS.png in a folder, with -1, -2, ... added when
 // a picture of that second is already there.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // SIGTERM, SIGINT and SIGHUP ask the program to close, exactly as the window's close
 // box does: the handler only sets a flag, and the message step turns it into a close

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Every file of the art folder, named once: the game's load tables take their files from
 // here, and the build reads the names from here to know what the art generator writes

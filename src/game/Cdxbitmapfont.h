@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Bitmap fonts: a sheet of equal glyph cells and a metrics file of 5-byte records
 // (character code, little-endian advance), measured and drawn centred in a span.

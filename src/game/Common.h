@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The things that fly: shots with their smoke trails, enemies, explosions.
 #include <cstdint>

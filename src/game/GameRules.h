@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The rules of play, written once: the game moves its objects by them and the autopilot
 // tries its plans by them, so the two can never disagree. Directions count 0 (left) to

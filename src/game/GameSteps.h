@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The steps that move the game, written once: the play frame and the frame loop take
 // them, and so does the autopilot's model of the play area when it tries a plan, so a

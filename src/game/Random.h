@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The game's one random generator: a fixed algorithm, so a seed means the same game
 // on every machine.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // One frame of a sprite sheet drawn at a place: what every sprite of the game does.
 #include <cstdint>

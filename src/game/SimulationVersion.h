@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The simulation's version: what a recording plays into. Change it whenever a change
 // could make the same seed and keys give another game (the rules, the pictures' sizes,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Start-up: the display, the keyboard, every sheet and font, the starfield, the lists,
 // the first state and the sounds, in that order. Every failure is reported and the
 // game is never entered.

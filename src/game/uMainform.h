@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The main window: owns the display, the keyboard reader, every sheet and font, the
 // starfield, the three object lists, the sound handles and every game variable.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The frame loop: the start banner and its fade, then one frame per 20 ms: difficulty
 // ramp, state routine, panel and HUD, flip, score roll-up, high score, repair trigger.
 #include <string>

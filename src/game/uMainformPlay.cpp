@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The play frame: satellite and gun, the one key, the three object lists, the spawner,
 // the heat gauge, the end of the game and the repair banner.
 #include "GameRules.h"

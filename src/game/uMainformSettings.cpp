@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The high score in ./Korvald.ini: read once before the banner; saved once a new best
 // has settled after a game, and at every close.
 #include <cstdio>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The sound library's start-up: two songs, two one-shot samples. No result is looked
 // at: a sound that did not load stays silent.
 #include <string>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The starfield: 500 points in a simple 3-D space streaming out of the play area's
 // centre, projected with integer arithmetic.
 #include "Random.h"

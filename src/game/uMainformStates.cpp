@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The state machine: the three one-frame entry states, the title and game-over
 // screens, and the dispatch the frame loop calls.
 #include <span>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The one way the program reads an outside file whole: opened without blocking (a FIFO
 // in its place cannot hang us), checked to be a regular file on the open descriptor,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A file the run writes as it goes (trace, recording, rendered sound). It is opened
 // without blocking and checked on the descriptor: a new or regular file is written from

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Writing a file so that it is always either its old self or its new self: the new bytes
 // go to a temporary file in the same folder, reach the disk, and are renamed over the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Player names: 1 to 20 characters of printable UTF-8. No control, format, private-use,
 // surrogate or non-character code points, no line or paragraph separators, and no space

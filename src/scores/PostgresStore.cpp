@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The store in PostgreSQL through libpq: the same schema and queries as SQLite, each
 // statement sent with its values as parameters, a small pool of connections.
 #include <libpq-fe.h>

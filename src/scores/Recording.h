@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A submitted recording: the input-script text the game's --record writes, seed line
 // included. Checked against the caps before anything is played.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The score server's HTTP interface over a store and a pool of verifying workers.
 #include <cstdint>

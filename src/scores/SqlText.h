@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The schema and the queries, written once for both databases: parameters are numbered
 // ($1 in PostgreSQL, ?1 in SQLite; the SQLite store's text uses ?N, the PostgreSQL store

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The store in one SQLite file: WAL, a small pool of connections (one per request at a
 // time), every statement prepared with its values bound.
 #include <sqlite3.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Where tickets, entries and rate-limit counts live: SQLite (one file) or PostgreSQL.
 // The server keeps nothing of its own between requests, so any number of server

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A submission's body read and checked as far as it can be without the database or the
 // game: the fields and their types, the simulation version, the name and the recording's

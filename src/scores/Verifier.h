@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Plays a recording again with the game's own code, headless and silent, and says how
 // its games ended. The game keeps process-wide state (the application object, the

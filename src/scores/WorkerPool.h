@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Verification in worker processes. The game keeps process-wide state, so one process
 // plays one recording at a time; the pool keeps `workers` such processes (this same

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // korvald-scores: the score table that plays every submitted game again before it lists
 // it.
 #include <signal.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The sound output: pulls 16-bit stereo frames from the mixer as the machine plays them.
 // Each backend brings its own: SDL's audio thread on the desktop (sound/sdl/), the page's

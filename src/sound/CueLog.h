@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The record of every sound call, oldest first, capped so that a program that never
 // takes the cues does not grow without end.

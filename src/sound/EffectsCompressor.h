@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The sample voices' own bus, before the effects volume: when shots and explosions pile
 // up, their sum is turned down (4:1 above a level that no one sound reaches alone), so

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The sound calls the game makes: module songs and one-shot samples over one mixer.
 // Every call is noted in the cue log in the order made. A song or sample that failed

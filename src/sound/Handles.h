@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What the song and sample handles of the sound calls hold. A handle whose file did not
 // load holds nothing and plays nothing.

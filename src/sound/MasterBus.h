@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The last stage of every output: turns the summed mix (song plus sample voices, at the
 // 16-bit scale but as wide as the sum gets) into 16-bit samples that never reach full

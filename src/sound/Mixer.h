@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Our one mixer: the current song with up to 64 one-shot sample voices over it, summed
 // in integers (the voices through their own compressor first) and brought to 16 bits by

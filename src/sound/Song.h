@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // One song with the volume and looping the game sets: a module rendered by libopenmpt on
 // the desktop, the same song rendered ahead of time and decoded by the page in a browser.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // What every build's songs do alike: they start at full volume, and a volume becomes the
 // same gain whoever renders the frames.
 #include <algorithm>

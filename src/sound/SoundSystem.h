@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The mixer behind the sound calls, and what the program entry and the trace need of it.
 #include <cstdint>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The one sound system behind the calls: configuration, the cue log, the handles and,
 // between FSOUND_Init and Shutdown, the mixer and its output.

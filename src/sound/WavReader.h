@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A strict reader for the one kind of WAV file the game plays: RIFF/WAVE holding PCM
 // samples of 8 bits (unsigned) or 16 bits (signed), mono or stereo, at any rate.

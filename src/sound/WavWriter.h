@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Streams 16-bit stereo PCM into a WAV file. The header's sizes are brought up to date
 // every so often, when the file is finished and when a write fails, so a file cut off by

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The little the game needs of an application framework: one main form with an
 // activation and a close-query handler, a message step and a terminate flag.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The settings file on disk: integer keys in named sections (the text rules are in
 // IniText). Saves happen under an advisory lock on the file, through a temporary file

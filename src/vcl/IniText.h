@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The settings file's text rules, apart from any file system: integer keys in named
 // sections, read and rewritten so that every other section, key, comment, line ending

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Shared helpers for the picture and font tests: the generated files of the build's
 // art/ folder, loaded through the game's own loaders.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The generator itself: the same bytes on every run, and one-line failures.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The two sound effects of art/: plain 16-bit mono WAV files of the right length that
 // start and end quietly, and whose sound moves the way a launch and a blast do.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The generated songs and sounds of art/, and small measurements of what they play.
 #include <libopenmpt/libopenmpt.h>

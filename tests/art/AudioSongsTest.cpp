@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The two songs of art/: they load as the formats they claim, last long enough, sound
 // like music in their key at a sane level, loop, and every header field points where it
 // should.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Each sound effect on its own stays under the level where the voices' compressor starts
 // turning pile-ups down: one shot or one explosion always plays exactly as it was made.
 #include <gtest/gtest.h>

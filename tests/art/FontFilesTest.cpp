@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The generated fonts, read through the game's font loader: every character the game
 // draws is there, ink stays inside its cell and advance, and the HUD fits its panel.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The generated pictures, read through the game's sheet loader: layouts, colour keys,
 // and what each frame must show for the game to look right.
 #include <gtest/gtest.h>

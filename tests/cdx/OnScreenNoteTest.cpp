@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // A note for the player goes over a copy of the picture on its way to the screen: the
 // picture the game drew, which screenshots save and traces hash, never holds it.
 #include <gtest/gtest.h>

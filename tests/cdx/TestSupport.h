@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Small fixtures for the kit's tests: a scratch folder, a saved-and-restored platform
 // configuration, and bitmap files built byte by byte.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // When the game's own files let it down (an asset or an input script missing, cut short,
 // junk, or no file at all): a clear message, the right exit code, no crash, no sanitizer
 // report, and the old high score never lost.

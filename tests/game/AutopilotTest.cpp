@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The built-in pilot: whole autoplayed games run headless, recorded and replayed; the
 // pilot's choices in small set-ups; and its model of the play area, frame for frame
 // against the game itself.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What the tests of failing files, settings, outputs and machines share: a working folder
 // whose art and settings can be broken at will, and the checks every such run must pass.

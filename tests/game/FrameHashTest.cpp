@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Pictures that must not change by accident: the hashes of chosen frames of one fixed
 // headless game, and keyed sprite draws checked pixel by pixel against the plain rule
 // (every pixel of the frame but the key, clipped).

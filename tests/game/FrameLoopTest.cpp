@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The frame loop's own counters: score roll-up, high score, repair trigger, and the
 // score text of the HUD.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Bring-up and tear-down in this process: whatever a session did, it leaves nothing
 // behind for the next one (the soak and pilotscore run many sessions one after another).
 #include <gtest/gtest.h>

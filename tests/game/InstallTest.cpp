@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The desktop install: `cmake --install` into a scratch prefix, then the installed
 // launcher started as a new player would start it, with a home folder of its own.
 #include <gtest/gtest.h>

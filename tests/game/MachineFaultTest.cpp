@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // When the machine lets the game down (no audio device, no display): it runs silent, or
 // ends its start saying why, and the old high score is never lost.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The command line in this process: the words each option takes, and the one line that
 // names what is wrong with a bad line (the program prints it and exits with 2).
 #include <gtest/gtest.h>

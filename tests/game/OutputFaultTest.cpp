@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // When an output of the run (trace, recording, screenshot, sound) cannot be written: the
 // run fails with one line naming it, and what was written stays whole.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The play frame through whole headless games: firing and heat, the gun's stepping
 // sense, shots in flight, ESCAPE in play, kills and the spawner.
 #include <gtest/gtest.h>

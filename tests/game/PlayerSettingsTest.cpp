@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The player's own settings: music and effects switched off apart (the game still calls
 // for every sound; only what is heard changes), and the settings file beside the high
 // score, which reads as the defaults whenever it is missing, junk or someone else's.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Recording a game and playing the recording back: the same frames, the same score, the
 // same settings file, however the recorded game ended.
 #include <gtest/gtest.h>

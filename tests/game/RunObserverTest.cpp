@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Runs composed in this process from the runner's observers, the way a host around the
 // game (a score server, the pilot's score tool) builds its own: they must give the very
 // game the program gives for the same keys.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // When the settings file cannot be used or the disk is full: the game plays on, says so
 // once, and the old high score is never lost or torn.
 #include <gtest/gtest.h>

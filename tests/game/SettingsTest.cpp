@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The high score in ./Korvald.ini: read before the banner, written at every close,
 // other sections kept, never left half-written.
 #include <gtest/gtest.h>

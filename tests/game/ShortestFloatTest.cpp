@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The browser build writes the trace's floats without to_chars; its text must be the
 // desktop's, character for character, or the traces would differ.
 #include <gtest/gtest.h>

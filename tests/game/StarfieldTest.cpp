@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Star projection: integer arithmetic, the column-649 test, clipping by the surface.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Start-up failures and bad command lines: one clear line each, the right exit code.
 #include <gtest/gtest.h>
 

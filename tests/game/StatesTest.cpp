@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The state machine driven through whole headless games: entry states, music cues,
 // the title and the game-over screen.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // SIGTERM, SIGINT and SIGHUP end the game as its close does: the high score is saved,
 // the outputs are whole and the exit code is 0, headless and in a window.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The whole-file reader: what it reads, and everything it refuses without blocking.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The rooms of src/ and what each may include, read from HACKING.md's table ("Which room
 // may include what"), and the check of every #include of the source tree against it.

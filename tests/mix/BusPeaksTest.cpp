@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The master bus's promise, measured on the samples it writes as the meter measures a
 // rendered game: loud sums come out at most -1.5 dBFS, and at most -1 dBTP once the
 // peaks between samples are counted.

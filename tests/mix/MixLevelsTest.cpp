@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // What a player hears: whole games rendered with --audio-out and measured as broadcasters
 // measure loudness (EBU R128). The mix never reaches full scale, sits at the loudness it
 // is meant to, and keeps the music audible under the effects while a lone shot still

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Where a shot hits an enemy and where an enemy crashes into the satellite: a box holds
 // its left and top edges but not its right and bottom ones, and fractions of a position
 // are cut off before the test.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Shared helpers for the object and font tests: pictures written as BMP files, a
 // headless screen to load them with, and sheets whose frames each have their own colour

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The databases the server's tests run against: a SQLite file of the test's own, and,
 // when KORVALD_TEST_POSTGRES names a PostgreSQL cluster

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Player names: what is accepted and what is refused, and why.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // What the score server's tests share: games recorded by the desktop game, and a real
 // server process on loopback.

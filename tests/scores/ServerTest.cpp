@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // A real korvald-scores on loopback, on SQLite and (when the test command has started
 // one) on PostgreSQL: every tampered submission is refused with its own reason and
 // nothing is stored; real recordings of the desktop game are listed with the scores the

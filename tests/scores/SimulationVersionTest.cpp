@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The simulation version must change whenever the game's pictures do: it carries the
 // start of the frame-hash digest that tests/game/FrameHashTest.cpp pins.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The verifier in this process: recordings the desktop game made play again into the
 // scores that game showed, one check after another in one process.
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # bash tests/scores/postgres.sh BUILD_DIR [COMMAND...]: starts a throwaway PostgreSQL 15
 # cluster in a temporary folder (as an unprivileged user when run as root, listening
 # only on a Unix socket in that folder), runs COMMAND with KORVALD_TEST_POSTGRES set to

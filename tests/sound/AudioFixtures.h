@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Small audio files made in the tests: WAV files chunk by chunk, a tiny MOD song, and a
 // scratch folder to put them in.

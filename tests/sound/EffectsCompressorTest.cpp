@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The voices' compressor: one sound alone passes untouched, pile-ups are turned down 4:1
 // and let back up.
 #include <gtest/gtest.h>

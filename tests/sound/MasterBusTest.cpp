@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The master bus: a plain delay below its ceiling, a smooth limiter above it, never a
 // sample at full scale.
 #include <gtest/gtest.h>

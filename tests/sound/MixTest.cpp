@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // What the mixer makes of the calls: samples on voices over the current song.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Where the mix goes: a WAV file 20 ms per frame, an SDL device, or nowhere.
 #include <gtest/gtest.h>
 

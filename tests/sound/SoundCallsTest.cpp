@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The sound calls as the game makes them: the cue log, handles that did not load, and
 // the life of the system from Init to Shutdown and back.
 #include <gmock/gmock.h>

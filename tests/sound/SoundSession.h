@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A started sound system with silent output for one test, shut down afterwards, and the
 // helpers that read what it mixes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Runs a shell command for a test, with a time limit: a command that hangs (a game
 // waiting on a FIFO, a loop that never ends) is killed with everything it started, and

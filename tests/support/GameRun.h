@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Runs the whole game headless in a scratch working folder, from an input script, and
 // reads back its trace.

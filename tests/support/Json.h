@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Trace lines read as JSON (parsed by nlohmann::json). The accessors throw on a missing
 // field or a value of the wrong kind, so a test that reads a field the trace lacks fails

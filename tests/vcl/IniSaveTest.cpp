@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Saving the high score: the larger value wins between games, a link stays a link, the
 // file never grows past what can be read back, and a save killed at any moment leaves
 // the old file or the new one, whole.

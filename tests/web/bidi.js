@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // A headless Firefox driven over WebDriver BiDi: open a page, run script in it. Needs
 // the `ws` module (Debian's node-ws).
 'use strict';

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // A headless Chromium driven over its DevTools protocol: open a page, run script in it,
 // send it keys, clicks and touches. Needs the `ws` module (Debian's node-ws).
 'use strict';

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The page around the game, in headless Chromium, as a player meets it:
 //  - ESCAPE on the title starts a fresh run in place, and SPACE then plays it with the
 //    high score kept;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The page played as a player would, in headless Chromium:
 //  - it is ready for the first gesture within 2 s and shows the banner within 0.5 s of it;
 //  - sound starts after the gesture: the audio context runs and the song is heard;

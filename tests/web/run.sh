@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # The browser tests: builds the site, serves it, and in headless Chromium
 #  - plays an autoplayed game and a scripted game in the page's test mode and compares
 #    their traces with the desktop game's, byte for byte (and again in headless Firefox);

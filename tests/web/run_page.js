@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Runs the page's test mode in headless Chromium and saves what it wrote:
 //   node run_page.js URL TRACE_OUT [PICTURE_DIR]
 // TRACE_OUT gets the trace's lines; PICTURE_DIR gets each picture the page kept, as PNG.

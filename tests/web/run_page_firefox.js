@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Runs the page's test mode in headless Firefox and saves the trace it wrote:
 //   node run_page_firefox.js URL TRACE_OUT
 // Prints the run's wall time and exits with the game's exit code.

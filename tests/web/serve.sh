@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
 # Sourced by the browser tests and the browser benchmark: serves the built site on the
 # loopback for the page's runs.
 #

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // A gamepad in a real window: the game in this process, on a virtual X server of its
 // own, with game controllers made by SDL's virtual joystick support. A face button is
 // SPACE (a tap fires, a hold reverses the gun), Back leaves the game and quits the title,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The game in a real window: it draws the very frames the headless game draws, full
 // screen or not; its window suits the screen; a game recorded from live keys, with the
 // full-screen key pressed in between, plays back headless frame for frame; and a display

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The pictures of art/, each drawn from scratch. Frame layouts are what the game expects.
 #include "Canvas.h"

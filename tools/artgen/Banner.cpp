@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The start banner, shown on a white screen: our studio's comet mark and name.
 #include <cmath>
 #include <string>

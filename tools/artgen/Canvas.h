@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A floating-point RGBA drawing surface with anti-aliased fills, glows and gradients.
 // Pixel (x, y) covers [x, x+1) x [y, y+1); shapes are sampled at pixel centres.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Colours while drawing: floats in 0..1, with premultiplied alpha where alpha is kept.
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The contact sheet: every frame enlarged with its number, both fonts, the gauge put
 // together, and the play and title screens composed the way the game draws them.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Three enemy kinds, four frames each that loop: a spinning blade mine, a pulsing
 // spore orb and a winged stinger. Their looks do not depend on the way they fly.
 #include <array>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The explosion: a white flash, a fireball that swells and cools, breaks into burning
 // rags with sparks flying out, and leaves drifting smoke and embers.
 #include <vector>

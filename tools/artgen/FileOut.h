@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Writing finished files: a temporary beside the target, then a rename, so a failed
 // run never leaves a half-written asset under the real name.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The two bitmap fonts: a glyph sheet of equal cells plus the metrics the game reads
 // (one 5-byte record per cell: character code, little-endian advance).

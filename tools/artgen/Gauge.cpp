@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The heat gauge: a metal rail around a dark recessed channel, closed by a flame badge
 // on the left and a warning lamp on the right. The game fills the channel (rows 15..24
 // of the middle pieces) with its heat bar.

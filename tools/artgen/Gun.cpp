@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The gun sheet: the turret in eight directions, the missile in eight directions and
 // six stages of the smoke puffs it leaves behind.
 #include <vector>

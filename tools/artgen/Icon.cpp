@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The desktop icons: the satellite and its gun on a dark rounded square of space, drawn
 // anew at every size. Large sizes show the game's own satellite among stars; small ones
 // a bold sketch of it (a bright disc, a thick barrel, a plain frame) that stays readable

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Finished 8-bit pictures as the files hold them: 0x00RRGGBB pixels, rows top first.
 #include <cstddef>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Our writer for ProTracker modules: four channels, "M.K.", up to 31 signed 8-bit
 // samples, notes over the standard three octaves of periods.

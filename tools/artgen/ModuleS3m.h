@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Our writer for ScreamTracker 3 modules: up to 16 channels with their own panning,
 // 16-bit samples tuned by their own middle-C rate, notes over eight octaves.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Seeded noise and random numbers of our own, so every run draws the same pixels on
 // every standard library (the std distributions differ between implementations).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The right-hand console: two recessed readouts for the HUD lines (drawn by the game
 // at y 20/60 and 130/170), a radar scope, status lamps and the satellite emblem.
 #include <vector>

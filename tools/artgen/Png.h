@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // PNG files through libpng, for the desktop icon and the contact sheet.
 #include <filesystem>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The satellite: gold-foil body, two blue solar wings, a dish on top, an engine below.
 // Damage accumulates from level to level: cracks, burns, a torn wing, sparks.
 #include <vector>

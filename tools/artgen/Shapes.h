@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Shapes as signed distance functions in pixels: negative inside, positive outside.
 // Exact distances give anti-aliased edges for free (coverage = 0.5 - distance).

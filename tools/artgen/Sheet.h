@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // From drawn frames to finished pictures: colour-keyed sprite sheets and opaque panels.
 #include <cstdint>

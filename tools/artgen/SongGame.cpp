@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The in-game tune: A minor at 140 beats a minute, a four-bar pattern at a time. Drums,
 // a pumping bass, a swept lead, and chords as tracker arpeggios on four channels.
 #include <array>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The title tune: D minor at 96 beats a minute, half-time. Swelling pads that cross-fade
 // from chord to chord, a bell arpeggio with its echo, a soft bass and lead, light drums
 // and a far-off wind.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // A song as the composer writes it: notes as MIDI pitches, instruments as synthesized
 // samples, a few effects by meaning. The module writers turn it into tracker files.

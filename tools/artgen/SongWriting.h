@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Helpers the songs are written with: phrases of notes with lengths, and step strings
 // for drums.

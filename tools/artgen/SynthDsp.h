@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Building blocks for synthesizing samples: a fixed noise source, band-limited
 // oscillators, a resonant filter and envelope shapes. Everything is plain double maths

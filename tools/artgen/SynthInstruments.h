@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The instruments of both songs, synthesized. Every sample is peak-normalized; the
 // songs set their levels with volumes. Drums sound as written on MIDI note 60.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // One synthesized instrument sample, before a module writer quantizes it.
 #include <cstddef>

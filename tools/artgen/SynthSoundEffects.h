@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The game's two one-shot sounds, synthesized as mono samples in -1..1.
 #include <vector>

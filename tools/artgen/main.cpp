@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // artgen: draws every picture and font of the game's art/ folder and composes its
 // music and sounds. Same bytes on every run.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // completion: writes the bash completion of the korvald command from its table of
 // options.
 //

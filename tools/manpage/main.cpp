@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // manpage: writes the game's manual page (section 6) from the text --help shows.
 //
 //   manpage VERSION DATE FILE

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Plays a game's sound calls again, from the Sounds lists of its trace, through the very
 // sound system the game uses, 20 ms a frame: the whole mix, or the music or the effects

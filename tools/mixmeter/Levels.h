@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Loudness and peaks of 16-bit stereo sound, measured as broadcasters do (EBU R128 with
 // libebur128): integrated loudness, loudness range, true peak, plus plain sample counts.

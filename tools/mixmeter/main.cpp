@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // mixmeter: how loud the game sounds and whether it ever clips. Measures WAV files (a
 // render made with --audio-out), or replays the sound calls of a trace (--trace) and
 // measures the mix, and the music and the effects alone while a game is played.

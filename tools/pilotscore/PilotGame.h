@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // One autopiloted game, headless, in this process: from the start of the program to the
 // first game over or a frame cap.

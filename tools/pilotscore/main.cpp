@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // pilotscore: how well the built-in pilot plays. Runs headless autopiloted games, seeds
 // 1..N, each until its first game over or a frame cap, and prints every score and the
 // median as a table.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Watches every frame of the soak: feeds the keys, checks the game's invariants after
 // the frame, samples memory, and stops the game at the frame limit.

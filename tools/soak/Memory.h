@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The process's resident memory, and whether it stays flat once warmed up.
 #include <cstdint>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The soak's one key source: random taps, holds and ESCAPE presses from a fixed seed, or
 // the built-in pilot where there is one, switching between them in long stretches.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // soak: runs the whole game headless in this process for many frames with random taps,
 // holds and ESCAPE presses (and the built-in pilot, in long stretches, where the build
 // has one), checks the game's invariants after every frame and the process's memory

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // songrender: renders a module song once through with libopenmpt, as the game's mixer
 // would hear it, into a 16-bit stereo WAV file, and prints where its loop starts.
 //   songrender SONG OUT.wav [RATE]  ->  stdout: "frames N loop L" (frames at RATE)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // Reads a PNG picture of our own (the window's icon) as straight RGBA bytes.
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The one SDL window with its renderer and streaming texture, and a copy of the picture
 // it shows last (for screenshots and the fade).
 #include <SDL.h>

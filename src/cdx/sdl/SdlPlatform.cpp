@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The desktop's clock and waits, and the end of the display.
 #include <SDL.h>
 

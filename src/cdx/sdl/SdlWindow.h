@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The SDL window's own controls beyond the display every backend shows (cdx/Display.h):
 // full screen, scaling, resizing and the renderer's textures, driven by the message step.

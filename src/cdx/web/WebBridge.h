@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 // The page's side of the platform: functions of our JavaScript library (korvald_web.js).
 // The sound's side of the page has its own header (sound/web/WebAudioBridge.h).

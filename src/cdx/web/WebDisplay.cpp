@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The picture on the page's canvas. The page scales and letterboxes it.
 #include <memory>
 

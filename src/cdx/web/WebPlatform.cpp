@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The platform in a browser page: the game's clock runs on the page's animation frames,
 // keys come from the page's events, pictures go to its canvas.
 #include <emscripten.h>

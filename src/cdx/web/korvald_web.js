@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The page's side of the platform: the canvas, the animation-frame clock, the key
 // sources (keyboard, pointer, touch, gamepads) and the sound output. The page script
 // (korvald-page.js) sets up KorvaldPage before the game starts.

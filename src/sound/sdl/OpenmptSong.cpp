@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Songs on the desktop: modules rendered by libopenmpt.
 #include <libopenmpt/libopenmpt.h>
 

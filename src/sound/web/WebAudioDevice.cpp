@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // The page's sound output: WebAudio pulls 16-bit stereo frames through the same mix
 // every output uses. The page and the game share one thread, so no lock is needed.
 #include <emscripten.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
 // Songs in a browser: libopenmpt renders them ahead of time on the desktop, the page
 // decodes the compressed file while the game starts and fills in the frames. The song's
 // file in the game's folder is a small header:
