@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -128,8 +129,11 @@ ScoreServer::ScoreServer(Store& store, WorkerPool& pool, ServerSettings settings
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_->set_payload_max_length(kMaxBodyBytes);
     http_->set_read_timeout(10, 0);
-    // The library listens with a short backlog: in a burst, a client's first bytes can
-    // arrive seconds after its connection was taken, and must still be read.
+    // Keep the listening socket, to widen its queue once it listens (see Bind).
+    http_->set_socket_options([this](int sock) {
+        httplib::default_socket_options(sock);
+        listenSocket_ = sock;
+    });
     http_->set_keep_alive_timeout(15);
     // Answers go out at once, not after the client's delayed acknowledgement.
     http_->set_tcp_nodelay(true);
@@ -174,6 +178,14 @@ bool ScoreServer::Bind(const std::string& host, int port, std::string& error)
     port_ = port == 0 ? http_->bind_to_any_port(host.c_str())
                       : (http_->bind_to_port(host.c_str(), port) ? port : -1);
     if (port_ <= 0) {
+        error = "cannot listen on " + host + ":" + std::to_string(port);
+        return false;
+    }
+    // The library listens with a queue of five. A burst of clients overflows it, and the
+    // kernel then drops their first bytes, which come again only after seconds of
+    // back-off: long enough for a connection to time out unanswered. Listening again
+    // on the same socket only widens its queue.
+    if (listenSocket_ >= 0 && ::listen(listenSocket_, SOMAXCONN) != 0) {
         error = "cannot listen on " + host + ":" + std::to_string(port);
         return false;
     }

@@ -46,6 +46,7 @@ private:
     WorkerPool& pool_;
     ServerSettings settings_;
     int port_ = 0;
+    int listenSocket_ = -1;
 };
 
 }  // namespace scores
