@@ -16,41 +16,31 @@ struct Migration {
 };
 
 // Numbered schema changes, applied in order at start-up; never edit one that shipped,
-// add the next.
+// add the next. The two databases differ only in how an entry's id counts up.
+#define KORVALD_MIGRATIONS(ENTRY_ID)                                                          \
+    {1,                                                                                       \
+     "CREATE TABLE tickets (id TEXT PRIMARY KEY, seed BIGINT NOT NULL, issued_ms BIGINT NOT " \
+     "NULL, games_submitted INTEGER NOT NULL DEFAULT 0);"                                     \
+     "CREATE TABLE entries (id " ENTRY_ID                                                     \
+     ", ticket TEXT NOT NULL "                                                                \
+     "REFERENCES tickets(id), game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT "   \
+     "NULL, "                                                                                 \
+     "frames BIGINT NOT NULL, verified_ms BIGINT NOT NULL, recording TEXT NOT NULL, "         \
+     "UNIQUE (ticket, game));"                                                                \
+     "CREATE INDEX entries_rank ON entries (score DESC, verified_ms, id);"                    \
+     "CREATE INDEX entries_period ON entries (verified_ms);"                                  \
+     "CREATE TABLE rate_counts (address TEXT NOT NULL, kind TEXT NOT NULL, window_ms BIGINT " \
+     "NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (address, kind, window_ms));"},            \
+    /* The all-time total, kept as entries are added: counting a large table is slow. */      \
+    {                                                                                         \
+        2, "CREATE TABLE entry_count (one INTEGER PRIMARY KEY CHECK (one = 1), n BIGINT NOT " \
+           "NULL);"                                                                           \
+           "INSERT INTO entry_count (one, n) SELECT 1, COUNT(*) FROM entries;"                \
+    }
 inline constexpr Migration kSqliteMigrationList[] = {
-    {1,
-     "CREATE TABLE tickets (id TEXT PRIMARY KEY, seed BIGINT NOT NULL, issued_ms BIGINT NOT "
-     "NULL, games_submitted INTEGER NOT NULL DEFAULT 0);"
-     "CREATE TABLE entries (id INTEGER PRIMARY KEY AUTOINCREMENT, ticket TEXT NOT NULL "
-     "REFERENCES tickets(id), game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT NULL, "
-     "frames BIGINT NOT NULL, verified_ms BIGINT NOT NULL, recording TEXT NOT NULL, "
-     "UNIQUE (ticket, game));"
-     "CREATE INDEX entries_rank ON entries (score DESC, verified_ms, id);"
-     "CREATE INDEX entries_period ON entries (verified_ms);"
-     "CREATE TABLE rate_counts (address TEXT NOT NULL, kind TEXT NOT NULL, window_ms BIGINT "
-     "NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (address, kind, window_ms));"},
-    // The all-time total, kept as entries are added: counting a large table is slow.
-    {2,
-     "CREATE TABLE entry_count (one INTEGER PRIMARY KEY CHECK (one = 1), n BIGINT NOT NULL);"
-     "INSERT INTO entry_count (one, n) SELECT 1, COUNT(*) FROM entries;"},
-};
-inline constexpr Migration kPostgresMigrationList[] = {
-    {1,
-     "CREATE TABLE tickets (id TEXT PRIMARY KEY, seed BIGINT NOT NULL, issued_ms BIGINT NOT "
-     "NULL, games_submitted INTEGER NOT NULL DEFAULT 0);"
-     "CREATE TABLE entries (id BIGSERIAL PRIMARY KEY, ticket TEXT NOT NULL "
-     "REFERENCES tickets(id), game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT NULL, "
-     "frames BIGINT NOT NULL, verified_ms BIGINT NOT NULL, recording TEXT NOT NULL, "
-     "UNIQUE (ticket, game));"
-     "CREATE INDEX entries_rank ON entries (score DESC, verified_ms, id);"
-     "CREATE INDEX entries_period ON entries (verified_ms);"
-     "CREATE TABLE rate_counts (address TEXT NOT NULL, kind TEXT NOT NULL, window_ms BIGINT "
-     "NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (address, kind, window_ms));"},
-    // The all-time total, kept as entries are added: counting a large table is slow.
-    {2,
-     "CREATE TABLE entry_count (one INTEGER PRIMARY KEY CHECK (one = 1), n BIGINT NOT NULL);"
-     "INSERT INTO entry_count (one, n) SELECT 1, COUNT(*) FROM entries;"},
-};
+    KORVALD_MIGRATIONS("INTEGER PRIMARY KEY AUTOINCREMENT")};
+inline constexpr Migration kPostgresMigrationList[] = {KORVALD_MIGRATIONS("BIGSERIAL PRIMARY KEY")};
+#undef KORVALD_MIGRATIONS
 inline constexpr std::span<const Migration> kSqliteMigrations = kSqliteMigrationList;
 inline constexpr std::span<const Migration> kPostgresMigrations = kPostgresMigrationList;
 
@@ -81,23 +71,23 @@ inline constexpr const char* kFindEntry =
     "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE id = ?1";
 // "Better than (score ?1, verified ?2, id ?3)" is split into parts that each read one
 // stretch of the table's index; a single OR of them makes PostgreSQL scan the table.
-#define KORVALD_TIED_BEFORE \
-    "score = ?1 AND (verified_ms < ?2 OR (verified_ms = ?2 AND id < ?3))"
-#define KORVALD_TIED_AFTER \
-    "score = ?1 AND (verified_ms > ?2 OR (verified_ms = ?2 AND id > ?3))"
+#define KORVALD_TIED_BEFORE "score = ?1 AND (verified_ms < ?2 OR (verified_ms = ?2 AND id < ?3))"
+#define KORVALD_TIED_AFTER "score = ?1 AND (verified_ms > ?2 OR (verified_ms = ?2 AND id > ?3))"
 inline constexpr const char* kRank =
     "SELECT (SELECT COUNT(*) FROM entries WHERE score > ?1) + "
     "(SELECT COUNT(*) FROM entries WHERE " KORVALD_TIED_BEFORE ")";
 inline constexpr const char* kBetter =
     "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_TIED_BEFORE
     " ORDER BY verified_ms DESC, id DESC LIMIT ?4) AS tied UNION ALL "
-    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE score > ?1"
+    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS
+    " FROM entries WHERE score > ?1"
     " ORDER BY score, verified_ms DESC, id DESC LIMIT ?4) AS higher"
     " ORDER BY score, verified_ms DESC, id DESC LIMIT ?4";
 inline constexpr const char* kWorse =
     "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_TIED_AFTER
     " ORDER BY verified_ms, id LIMIT ?4) AS tied UNION ALL "
-    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE score < ?1"
+    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS
+    " FROM entries WHERE score < ?1"
     " ORDER BY score DESC, verified_ms, id LIMIT ?4) AS lower"
     " ORDER BY score DESC, verified_ms, id LIMIT ?4";
 #undef KORVALD_TIED_BEFORE
