@@ -125,6 +125,15 @@ async function playAndSubmit(server) {
     check(await page.eval(`localStorage.getItem('korvald/name')`) === NAME, 'the name is remembered');
     check(await page.eval("document.getElementById('submit-button').disabled"),
       'the same game cannot be sent twice from the form');
+    // The game page keeps itself for offline play; the table, a page of the same server,
+    // is never kept in its place.
+    await page.waitFor("navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller || 'ready')", 20000, 'the offline copy');
+    await page.goto(`${server.url}/scores`);
+    const title = await page.eval('document.title');
+    const kept = await page.eval(`caches.open('korvald-site').then((c) => c.match('${server.url}/'))
+      .then((r) => r ? r.text() : '').then((t) => t.includes('korvald-page.js'))`);
+    check(/best games/.test(title) && kept,
+      `through the offline copy /scores is the table ("${title}") and the copy of / is still the game's page`);
     return { score: offered.score, around };
   } finally {
     await browser.close();
