@@ -33,15 +33,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* korvald_web_player_command(int which
     return note.c_str();
 }
 
+// The simulation version this build plays by; a score server lists only games of its own.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* korvald_web_simulation_version()
+{
+    return KorvaldSimulationVersion();
+}
+
 int main(int argc, char** argv)
 {
     // The page's file system starts with a umask that leaves new files unreadable (the
     // high score would be written and never read back); use the usual one.
     ::umask(022);
     RunHooks hooks;
-    hooks.gameOver = [] {
+    hooks.gameOver = [](int32_t score) {
         korvald_web_save();
-        korvald_web_game_over();
+        korvald_web_game_over(score);
     };
     const int code = KorvaldMain(argc, argv, hooks);
     korvald_web_finished(code);

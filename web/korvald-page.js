@@ -6,6 +6,8 @@
 // high score and the player's choices in local storage, scales the picture, pauses with
 // a hidden tab, says in words why the game cannot run, starts a fresh run when the game
 // ends (a page cannot quit), and in test mode writes the run's trace into the page.
+// Served by the score server, each run takes a ticket and starts with its seed, and a
+// finished game can be sent to the table from a small form beside the picture.
 (function () {
   'use strict';
 
@@ -17,6 +19,10 @@
   // it is downloaded.
   var MAX_SCRIPT_BYTES = 64 * 1024 * 1024;
   var RECORDING_FILE = '/recording.txt';
+  var NAME_KEY = 'korvald/name';
+  // A ticket that has not come by then is not waited for: the run starts with a seed of
+  // its own and sends nothing.
+  var TICKET_WAIT_MS = 1500;
   var SPACE = 32, ESCAPE = 27;
   var KEYBOARD = 0, POINTER = 1, GAMEPAD = 2;
   var KEYS = { Space: [SPACE, 32], Enter: [SPACE, 13], NumpadEnter: [SPACE, 1013],
@@ -93,10 +99,11 @@
     page.fatal('Something went wrong: ' + reason);
   });
   // The command line the page's options stand for.
-  function commandLine(inputFile) {
+  function commandLine(inputFile, ticket) {
     var args = [headless ? '--headless' : '--window'];
     if (params.has('frames')) args.push('--frames', params.get('frames'));
     if (params.has('seed')) args.push('--seed', params.get('seed'));
+    else if (ticket) args.push('--seed', String(ticket.seed));
     if (flag('autoplay')) args.push('--autoplay');
     if (flag('mute')) args.push('--mute');
     if (inputFile) args.push('--input', inputFile);
@@ -257,8 +264,12 @@
   // The recording of the last game is offered between games: the next shot is the next
   // game's start.
   function firing(code, down) {
-    if (code === SPACE && down && !$('recording').hidden) {
-      setTimeout(function () { $('recording').hidden = true; fit(); }, 0);
+    if (code === SPACE && down && (!$('recording').hidden || !$('submit-score').hidden)) {
+      setTimeout(function () {
+        $('recording').hidden = true;
+        $('submit-score').hidden = true;
+        fit();
+      }, 0);
     }
   }
 
@@ -276,9 +287,16 @@
   // still fires.)
   function onControl(e) {
     var target = e.target;
+    if (typing(e)) return true;
     if (!target || (target.tagName !== 'BUTTON' && target.tagName !== 'A')) return false;
     if (e.code !== 'Enter' && e.code !== 'NumpadEnter' && e.code !== 'Space') return false;
     try { return target.matches(':focus-visible'); } catch (err) { return true; }
+  }
+
+  // Keys typed into a text field (the player's name) are the field's, not the game's.
+  function typing(e) {
+    var target = e.target;
+    return !!target && (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA');
   }
 
   function listenForPlay() {
@@ -362,7 +380,7 @@
     window.addEventListener('pagehide', saveNow);
     $('paused').addEventListener('pointerdown', function (e) { e.preventDefault(); goOn(); });
     window.addEventListener('keydown', function (e) {
-      if (!page.paused || document.hidden) return;
+      if (!page.paused || document.hidden || typing(e)) return;
       e.preventDefault();
       e.stopImmediatePropagation();
       goOn();
@@ -480,7 +498,7 @@
 
   page.showError = function (text) { logError(text); };
 
-  page.gameOver = function () {
+  page.gameOver = function (score) {
     keepSettings();
     var text;
     try { text = Module.FS.readFile(RECORDING_FILE, { encoding: 'utf8' }); } catch (e) { return; }
@@ -488,8 +506,128 @@
     if (link.href && link.href.indexOf('blob:') === 0) URL.revokeObjectURL(link.href);
     link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
     link.hidden = false;
+    offerSubmission(score, text);
     fit();
   };
+
+  // ---- the score table: a ticket for each run, a form after each game ------------------
+  // The run's ticket (null when the page is not served by the score server, or it did
+  // not answer in time), and its games: how many ended, how many were sent.
+  var table = { ticket: null, gamesOver: 0, gamesSent: 0, offered: null };
+  page.table = table;
+
+  // Whether this page may ask for a ticket: a run the player plays, on the web. A replay,
+  // a chosen seed, the autopilot and the test mode are not for the table.
+  function wantsTicket() {
+    return !headless && !params.has('replay') && !params.has('seed') && !flag('autoplay') &&
+      /^https?:$/.test(location.protocol) && typeof fetch === 'function';
+  }
+
+  // A ticket from the server that served this page, or null; never waits long.
+  function takeTicket() {
+    if (!wantsTicket()) return Promise.resolve(null);
+    var controller = typeof AbortController === 'function' ? new AbortController() : null;
+    var timer = setTimeout(function () { if (controller) controller.abort(); }, TICKET_WAIT_MS);
+    var asked = fetch('/api/tickets', { method: 'POST', body: '', cache: 'no-store',
+                                        signal: controller ? controller.signal : undefined })
+      .then(function (r) { return r.status === 201 ? r.json() : null; })
+      .then(function (answer) {
+        if (!answer || typeof answer.ticket !== 'string' || typeof answer.seed !== 'number') return null;
+        return { id: answer.ticket, seed: answer.seed };
+      })
+      .catch(function () { return null; });
+    var late = new Promise(function (resolve) { setTimeout(function () { resolve(null); }, TICKET_WAIT_MS + 100); });
+    return Promise.race([asked, late]).then(function (ticket) {
+      clearTimeout(timer);
+      table.ticket = ticket;
+      table.gamesOver = 0;
+      table.gamesSent = 0;
+      table.offered = null;
+      if (ticket) table.served = true;
+      $('table-link').hidden = !table.served;
+      $('submit-score').hidden = true;
+      return ticket;
+    });
+  }
+
+  function simulationVersion() {
+    try { return Module.UTF8ToString(Module._korvald_web_simulation_version()); } catch (e) { return ''; }
+  }
+
+  function say(text, entryId) {
+    var answer = $('score-answer');
+    answer.textContent = text;
+    if (entryId) {
+      var link = document.createElement('a');
+      link.href = '/scores?around=' + encodeURIComponent(entryId);
+      link.textContent = 'See it in the table';
+      answer.appendChild(document.createTextNode(' '));
+      answer.appendChild(link);
+    }
+    answer.hidden = !text;
+  }
+
+  function offerSubmission(score, recording) {
+    if (!table.ticket) return;
+    table.gamesOver += 1;
+    var game = { ticket: table.ticket, number: table.gamesOver, score: score,
+                 recording: recording, version: simulationVersion(), sent: false };
+    table.offered = game;
+    var form = $('submit-score');
+    $('score-line').textContent = 'Game over: ' + score + ' points.';
+    $('player-name').value = remembered(NAME_KEY) || '';
+    var inOrder = game.number === table.gamesSent + 1;
+    $('submit-button').disabled = !inOrder;
+    $('player-name').disabled = !inOrder;
+    say(inOrder ? '' : 'This game cannot go to the table: the games of a run go there in ' +
+        'order, and an earlier game of this run was not sent. Leave to the title and ' +
+        'press Esc for a fresh run.');
+    form.hidden = false;
+  }
+
+  // Sends the offered game; the game goes on meanwhile.
+  function submitScore(e) {
+    e.preventDefault();
+    var game = table.offered;
+    if (!game || game.sent || game.sending) return;
+    var name = $('player-name').value.trim();
+    if (!name) { say('Type a name first (1 to 20 characters).'); return; }
+    remember(NAME_KEY, name);
+    game.sending = true;
+    $('submit-button').disabled = true;
+    say('Sending the game; the server plays it again to check it\u2026');
+    fetch('/api/scores', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      cache: 'no-store',
+      body: JSON.stringify({ ticket: game.ticket.id, name: name, score: game.score,
+                             version: game.version, recording: game.recording }),
+    }).then(function (r) {
+      return r.json().catch(function () { return {}; }).then(function (answer) {
+        return { status: r.status, answer: answer };
+      });
+    }).then(function (reply) {
+      game.sending = false;
+      var answer = reply.answer || {};
+      if (reply.status === 201) {
+        game.sent = true;
+        if (game.ticket === table.ticket) table.gamesSent = Math.max(table.gamesSent, game.number);
+        say('Verified: rank ' + answer.rank + ' with ' + answer.score + ' points.', answer.id);
+        return;
+      }
+      if (answer.error === 'ticket_used') {
+        game.sent = true;
+        if (game.ticket === table.ticket) table.gamesSent = Math.max(table.gamesSent, game.number);
+      } else if (game === table.offered) {
+        $('submit-button').disabled = false;
+      }
+      say('Not listed: ' + (answer.message || ('the server answered ' + reply.status)) + '.');
+    }).catch(function () {
+      game.sending = false;
+      if (game === table.offered) $('submit-button').disabled = false;
+      say('The score server cannot be reached; the game was not sent. Try again later.');
+    });
+  }
 
   page.finished = function (code) {
     page.marks.finished = performance.now();
@@ -588,7 +726,7 @@
     });
   }
 
-  function run(inputText) {
+  function run(inputText, ticket) {
     page.started = true;
     page.running = true;
     page.runs += 1;
@@ -599,7 +737,7 @@
       Module.FS.writeFile('/input.txt', inputText);
       inputFile = '/input.txt';
     }
-    Module.callMain(commandLine(inputFile));
+    Module.callMain(commandLine(inputFile, ticket));
     // The game has loaded its songs before it first waits: their frames can follow.
     decodeSongs();
     (songsDecoded || []).forEach(function (decoded) {
@@ -667,7 +805,9 @@
           results[1]();
           restoreSettings();
           if (firstRun && !headless) waitForGesture();
-          run(firstRun ? results[0] : null);
+          // A fresh run takes a fresh ticket: a ticket belongs to one run.
+          var ticket = firstRun ? results[2] : takeTicket();
+          return Promise.resolve(ticket).then(function (t) { run(firstRun ? results[0] : null, t); });
         }).catch(function (e) {
           page.fatal(e && e.message ? e.message : String(e));
         });
@@ -724,7 +864,8 @@
   }
 
   // Everything the game needs besides itself, fetched while it loads.
-  files = Promise.all([fetchInput(), loadSongs()]);
+  $('submit-score').addEventListener('submit', submitScore);
+  files = Promise.all([fetchInput(), loadSongs(), takeTicket()]);
   files.catch(function (e) { page.fatal(e && e.message ? e.message : String(e)); });
   loadProgram(true);
 })();

@@ -26,10 +26,17 @@ self.addEventListener('activate', function (event) {
 
 self.addEventListener('fetch', function (event) {
   var request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  var url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+  // Other pages of the same server (the score table) and its answers are not the game's:
+  // they pass untouched, and are never kept in place of the game's page.
+  var scope = new URL(self.registration.scope).pathname;
+  var gamePage = url.pathname === scope || url.pathname === scope + 'index.html';
+  if (request.mode === 'navigate' && !gamePage) return;
+  if (url.pathname.indexOf(scope + 'api/') === 0) return;
   // The page's address carries its options (?seed=3): the copy of the page answers for all.
   var key = request.mode === 'navigate' ? './' : request;
-  var name = new URL(request.url).pathname.split('/').pop();
+  var name = url.pathname.split('/').pop();
   var kept = request.mode === 'navigate' || FILES.indexOf(name) >= 0 || /\.ogg$/.test(name);
   event.respondWith(fetch(request).then(function (response) {
     if (kept && response.ok && response.type === 'basic' && !request.headers.has('range')) {

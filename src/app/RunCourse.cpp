@@ -19,7 +19,7 @@ void FrameLimit::AfterFrame(TForm1&, RunStatus& run)
 void GameOverNotice::AfterFrame(TForm1& form, RunStatus&)
 {
     const bool over = form.GameState == gsGameOverInit;
-    if (over && !wasOver_) onGameOver_();
+    if (over && !wasOver_) onGameOver_(form.Score);
     wasOver_ = over;
 }
 

@@ -19,16 +19,18 @@ private:
     int64_t limit_;
 };
 
-// Calls `onGameOver` in the frame a game ends, once its last frame has been drawn.
+// Calls `onGameOver` with the game's final score in the frame a game ends, once its last
+// frame has been drawn (the score a score server checks the recording against).
 class GameOverNotice : public RunObserver {
 public:
-    explicit GameOverNotice(std::function<void()> onGameOver) : onGameOver_(std::move(onGameOver))
+    explicit GameOverNotice(std::function<void(int32_t)> onGameOver)
+        : onGameOver_(std::move(onGameOver))
     {
     }
     void AfterFrame(TForm1& form, RunStatus&) override;
 
 private:
-    std::function<void()> onGameOver_;
+    std::function<void(int32_t)> onGameOver_;
     bool wasOver_ = false;
 };
 

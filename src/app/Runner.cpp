@@ -117,6 +117,8 @@ int Run(const Options& options, const RunHooks& hooks)
 
 }  // namespace
 
+const char* KorvaldSimulationVersion() { return kSimulationVersion; }
+
 int KorvaldMain(int argc, char** argv, const RunHooks& hooks)
 {
     std::vector<std::string> args(argv + 1, argv + argc);

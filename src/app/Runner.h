@@ -4,12 +4,16 @@
 #pragma once
 // The program entry's work: reads the command line, sets up the kit and the sound for
 // a window or a headless run, creates the main window and runs it.
+#include <cstdint>
 #include <functional>
 
 // What a host around the game (the browser page) wants to hear of a run.
 struct RunHooks {
-    // A game has just ended: its last frame has been drawn.
-    std::function<void()> gameOver;
+    // A game has just ended with `score`: its last frame has been drawn.
+    std::function<void(int32_t score)> gameOver;
 };
 
 int KorvaldMain(int argc, char** argv, const RunHooks& hooks = {});
+
+// The simulation version: what `--version` shows on its second line.
+const char* KorvaldSimulationVersion();

@@ -13,8 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "game/SimulationVersion.h"
+#include "io/FileReader.h"
+#include "scores/SiteFiles.h"
 #include "scores/Store.h"
 #include "scores/Submission.h"
+#include "scores/TablePage.h"
 #include "scores/WorkerPool.h"
 
 namespace scores {
@@ -54,16 +57,6 @@ uint32_t RandomSeed()
     return seed;
 }
 
-std::string IsoTime(int64_t ms)
-{
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
-
 // The start of today, or of this week (Monday), in UTC.
 int64_t PeriodStartMs(const std::string& period, int64_t now)
 {
@@ -86,6 +79,17 @@ void SendJson(httplib::Response& res, int status, const json& body)
     res.status = status;
     res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n",
                     "application/json");
+}
+
+// The table page allows no script, no frame and nothing from elsewhere.
+void SendHtml(httplib::Response& res, int status, const std::string& html)
+{
+    res.status = status;
+    res.set_header("Content-Security-Policy",
+                   "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; "
+                   "base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+    res.set_header("Referrer-Policy", "no-referrer");
+    res.set_content(html, "text/html; charset=utf-8");
 }
 
 void Refuse(httplib::Response& res, int status, const char* reason, const std::string& message)
@@ -330,6 +334,44 @@ void ScoreServer::Routes()
                    if (!text) return Refuse(res, 404, "not_found", "no such entry");
                    res.set_content(*text, "text/plain; charset=utf-8");
                });
+
+    // The table page: the best of a period a page at a time, or one entry among its
+    // neighbours.
+    http_->Get("/scores", [this](const httplib::Request& req, httplib::Response& res) {
+        TableView view;
+        if (req.has_param("period")) view.period = req.get_param_value("period");
+        const auto offset = QueryNumber(req, "offset", 0, 0, 1'000'000'000);
+        if ((view.period != "all" && view.period != "day" && view.period != "week") || !offset) {
+            return SendHtml(res, 400,
+                            TableErrorHtml("This table does not exist: the period is all, day "
+                                           "or week, and the offset a whole number from 0."));
+        }
+        view.offset = *offset;
+        if (req.has_param("around")) {
+            const auto id = EntryId(req.get_param_value("around"));
+            const auto entry = id ? store_.FindEntry(*id) : std::nullopt;
+            if (!entry) return SendHtml(res, 404, TableErrorHtml("There is no such game."));
+            view.around = entry->id;
+            view.entries = store_.Around(*entry, 25);
+        } else {
+            Page page = store_.Best(PeriodStartMs(view.period, NowMs()), view.offset, kTableRows);
+            view.entries = std::move(page.entries);
+            view.total = page.total;
+        }
+        SendHtml(res, 200, TablePageHtml(view));
+    });
+
+    // The browser build's files, when a folder is given; nothing else is served from disk.
+    if (settings_.site.empty()) return;
+    http_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        const auto path = SiteFilePath(settings_.site, req.path);
+        if (!path) return Refuse(res, 404, "not_found", "no such address");
+        io::ReadFailure failure;
+        const auto bytes = io::ReadWholeFile(*path, kMaxSiteFileBytes, failure);
+        if (!bytes) return Refuse(res, 404, "not_found", "no such address");
+        res.set_content(reinterpret_cast<const char*>(bytes->data()), bytes->size(),
+                        SiteContentType(*path));
+    });
 }
 
 }  // namespace scores

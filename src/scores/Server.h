@@ -21,6 +21,7 @@ struct ServerSettings {
     int64_t ticketLifetimeMs = 24 * 3600 * 1000;
     int64_t rateLimit = 60;  // tickets, and submissions, per address per minute
     int threads = 8;         // threads answering requests
+    std::string site;        // the browser build's folder, served at /; empty: none
 };
 
 // Requests larger than this are refused before they are read: a recording at its cap,

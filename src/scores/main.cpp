@@ -32,6 +32,8 @@ constexpr const char* kUsage =
     "  --db WHERE           a SQLite file (default ./scores.db) or a PostgreSQL\n"
     "                       connection string (postgresql://...)\n"
     "  --art FOLDER         the game's art (default: art beside this program, else ./art)\n"
+    "  --site FOLDER        also serve the browser build from FOLDER at / (scripts/web.sh\n"
+    "                       builds it into build-web/site); the table page is at /scores\n"
     "  --workers N          games checked at once, each in a process of its own\n"
     "                       (default: the machine's cores)\n"
     "  --queue N            submissions that may wait for a checker; more are answered\n"
@@ -112,6 +114,9 @@ int main(int argc, char** argv)
                 return Fail("--db needs a file or a connection string");
         } else if (name == "--art") {
             if (!value(o.art) || o.art.empty()) return Fail("--art needs a folder");
+        } else if (name == "--site") {
+            if (!value(o.settings.site) || o.settings.site.empty())
+                return Fail("--site needs a folder");
         } else if (name == "--workers") {
             if (!number(1, 256, n)) return Fail("--workers needs a number from 1 to 256");
             o.workers = static_cast<int>(n);
@@ -136,6 +141,11 @@ int main(int argc, char** argv)
     if (o.art.empty()) o.art = DefaultArt(argv[0]);
     if (!std::filesystem::is_directory(o.art))
         return Fail("no art folder at " + o.art + " (--art)");
+    if (!o.settings.site.empty() &&
+        !std::filesystem::is_regular_file(o.settings.site + "/index.html")) {
+        return Fail("no browser build in " + o.settings.site +
+                    " (--site: a folder with index.html)");
+    }
     // Enough threads that reads are answered while every checker is busy.
     o.settings.threads = o.workers + o.queue + 8;
 

@@ -105,7 +105,7 @@ async function failuresAreSaid(browser) {
 // Boxes of the picture, the buttons and the recording link, in page pixels.
 const boxes = `(() => {
   const box = (el) => { const r = el.getBoundingClientRect(); return { id: el.id || el.tagName, x: r.x, y: r.y, w: r.width, h: r.height }; };
-  return [document.getElementById('screen'), ...document.querySelectorAll('#bar button, #recording')]
+  return [document.getElementById('screen'), ...document.querySelectorAll('#bar > button, #recording, #submit-score, #score-answer, #table-link')]
     .filter((el) => !el.hidden && el.getClientRects().length).map(box);
 })()`;
 const overlap = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -113,9 +113,17 @@ const overlap = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h 
 async function barBesidePicture(browser) {
   const page = await browser.open(`${site}/?seed=3&mute=1`);
   await gesture(page);
-  // A game's end offers its recording.
-  await page.eval("KorvaldPage.gameOver(); true");
-  await page.waitFor("!document.getElementById('recording').hidden", 2000, 'the recording link');
+  // A game's end offers its recording, and, in a run with a score server's ticket, the
+  // form that sends it with its answer and the link to the table.
+  await page.eval(`(() => {
+    KorvaldPage.table.ticket = { id: 'test', seed: 3 };
+    KorvaldPage.gameOver(12345);
+    const answer = document.getElementById('score-answer');
+    answer.textContent = 'Verified: rank 12 with 12345 points. See it in the table';
+    answer.hidden = false;
+    document.getElementById('table-link').hidden = false;
+    return true; })()`);
+  await page.waitFor("!document.getElementById('recording').hidden && !document.getElementById('submit-score').hidden", 2000, 'the recording link and the form');
   for (const [width, height, mobile] of [[1280, 800, false], [844, 390, true], [390, 844, true]]) {
     await setViewport(page, width, height, mobile);
     const all = await page.eval(boxes);
@@ -126,7 +134,7 @@ async function barBesidePicture(browser) {
       for (let j = i + 1; j < all.length; ++j) if (overlap(a, all[j])) clashes.push(`${a.id} over ${all[j].id}`);
     }
     const link = all.find((b) => b.id === 'recording');
-    check(link && clashes.length === 0, `at ${width}x${height} the link, the ${all.length - 2} buttons and the picture do not overlap${clashes.length ? ': ' + clashes.join(', ') : ''}`);
+    check(link && clashes.length === 0, `at ${width}x${height} the link, the form, the ${all.length - 5} buttons and the picture do not overlap${clashes.length ? ': ' + clashes.join(', ') : ''}`);
     const turn = await page.eval("!document.getElementById('turn').hidden");
     check(turn === (height > width), `at ${width}x${height} the page ${turn ? 'says' : 'does not say'} to turn the phone`);
   }
@@ -134,7 +142,8 @@ async function barBesidePicture(browser) {
   await setViewport(page, 1280, 800);
   await press(page, 'Space');
   await page.waitFor("document.getElementById('recording').hidden", 2000, 'the link to go').catch(() => {});
-  check(await page.eval("document.getElementById('recording').hidden"), 'the link goes when the next game starts');
+  check(await page.eval("document.getElementById('recording').hidden && document.getElementById('submit-score').hidden"),
+    'the link and the form go when the next game starts');
 }
 
 async function scalingFills(browser) {

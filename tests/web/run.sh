@@ -8,7 +8,10 @@
 #    desktop's screenshots, pixel for pixel;
 #  - plays the page as a player would (plays_test.js);
 #  - checks the page around the game: a fresh run after the game ends, failures said in
-#    words, the buttons beside the picture, the pause of a hidden tab (page_test.js).
+#    words, the buttons beside the picture, the pause of a hidden tab (page_test.js);
+#  - plays for the table: the page served by a real korvald-scores takes a ticket, sends
+#    a scripted game, the table page lists it and its Watch link replays it as the desktop
+#    does (scores_test.js; about a minute and a half: the game is played in real time).
 # Usage: bash tests/web/run.sh [native build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -105,6 +108,14 @@ if KORVALD_SITE_DIR="$work/site" node tests/web/page_test.js "$site" "$root/$nat
     pass "the page around the game behaves"
 else
     fail "the page around the game misbehaves"
+fi
+
+if [ -x "$root/$native/korvald-scores" ] &&
+    node tests/web/scores_test.js "$root/build-web/site" "$root/$native/korvald-scores" \
+        "$root/$native/korvald" "$work/desktop"; then
+    pass "the page plays for the score table"
+else
+    fail "the page does not play for the score table (is korvald-scores built?)"
 fi
 
 echo

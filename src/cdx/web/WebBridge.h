@@ -31,8 +31,9 @@ void korvald_web_present(const uint32_t* pixels, int width, int height);
 // 0 on success.
 int korvald_web_save_picture(const uint32_t* pixels, int width, int height, const char* name);
 void korvald_web_show_error(const char* text);
-// A game has just ended (the page saves the high score and offers the recording).
-void korvald_web_game_over();
+// A game has just ended with `score` (the page saves the high score, offers the
+// recording and its submission).
+void korvald_web_game_over(int32_t score);
 // The program has ended with `code`.
 void korvald_web_finished(int code);
 }

@@ -115,8 +115,8 @@ mergeInto(LibraryManager.library, {
     return window.KorvaldPage.startAudio(rate) ? 1 : 0;
   },
 
-  korvald_web_game_over: function() {
-    window.KorvaldPage.gameOver();
+  korvald_web_game_over: function(score) {
+    window.KorvaldPage.gameOver(score);
   },
 
   korvald_web_finished: function(code) {
