@@ -152,10 +152,12 @@ bool IsEightBitText(std::string_view content)
 
 // Sets one key in `lines`; the text of every line it makes is kept in `made`.
 void SetKey(std::vector<Line>& lines, std::deque<std::string>& made, std::string_view eol,
-            const std::string& section, const std::string& key, int value)
+            const std::string& section, const Entry& setting)
 {
-    const std::string entry = std::to_string(value);
+    const std::string& key = setting.key;
+    const std::string entry = std::to_string(setting.value);
     const Place place = FindKey(lines, section, key);
+    if (place.keyLine && setting.onlyIfMissing) return;
     if (place.keyLine) {
         const size_t at = *place.keyLine;
         const KeyValue old = *ParseKeyLine(lines[at].text);
@@ -214,7 +216,7 @@ Edit WithIntegers(std::string_view content, const std::string& section,
 
     // The lines this edit makes; the views in `lines` point into them.
     std::deque<std::string> made;
-    for (const Entry& entry : entries) SetKey(lines, made, eol, section, entry.key, entry.value);
+    for (const Entry& entry : entries) SetKey(lines, made, eol, section, entry);
 
     Edit edit;
     size_t length = hasBom ? kUtf8Bom.size() : 0;

@@ -50,6 +50,7 @@ Edit WithLargerInteger(std::string_view content, const std::string& section, con
 struct Entry {
     std::string key;
     int value;
+    bool onlyIfMissing = false;  // a line the section already has for the key is kept
 };
 
 // Every entry set in the section as WithInteger does, in one edit: all or nothing.
