@@ -15,13 +15,14 @@
 namespace {
 
 // An input whose first byte is 0xFF is padded with a comment run that brings it to
-// within 512 bytes either side of the limit (a megabyte costs milliseconds here, so only
-// a few inputs are); the second byte picks how near and the third where the run goes.
+// around the limits (from 512 bytes short of the size that always takes a save to past
+// the reader's; a megabyte costs milliseconds here, so only a few inputs are); the
+// second byte picks how near and the third where the run goes.
 std::string SettingsText(const uint8_t* data, size_t size)
 {
     if (size < 3 || data[0] != 0xFF) return std::string(data, data + size);
     std::string text(data + 3, data + size);
-    const size_t target = ini::kMaxBytes - 512 + size_t{data[1]} * 4;
+    const size_t target = ini::kMaxBytes - 512 + size_t{data[1]} * 8;
     if (target <= text.size()) return text;
     const size_t at = text.empty() ? 0 : data[2] % (text.size() + 1);
     text.insert(at, target - text.size(), '#');
@@ -31,7 +32,7 @@ std::string SettingsText(const uint8_t* data, size_t size)
 std::string Read(const std::string& path)
 {
     io::ReadFailure failure;
-    const auto bytes = io::ReadWholeFile(path, ini::kMaxBytes * 2, failure);
+    const auto bytes = io::ReadWholeFile(path, ini::kMaxReadBytes * 2, failure);
     fuzz::Require(bytes.has_value(), "the settings file stays readable: " + failure.message);
     return std::string(bytes->begin(), bytes->end());
 }
@@ -42,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const fuzz::ScratchFile file("Korvald.ini");
     const std::string text = SettingsText(data, size);
-    const bool tooLarge = text.size() > ini::kMaxBytes;
+    const bool tooLarge = text.size() > ini::kMaxReadBytes;
+    const bool eightBit = text.find('\0') == std::string::npos && !text.starts_with("\xFF\xFE") &&
+                          !text.starts_with("\xFE\xFF");
 
     const auto high = ini::ReadInteger(text, "Settings", "Hi");
     const auto other = ini::ReadInteger(text, "Video", "Gamma");
@@ -57,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (edit.error.empty()) {
         fuzz::Require(!tooLarge, "a text over the limit is refused");
         const std::string& saved = edit.changed ? edit.text : text;
-        fuzz::Require(saved.size() <= ini::kMaxBytes, "what is written can be read back");
+        fuzz::Require(eightBit, "a UTF-16 text is never edited");
+        fuzz::Require(saved.size() <= ini::kMaxReadBytes, "what is written can be read back");
         const auto kept = ini::ReadInteger(saved, "Settings", "Hi");
         fuzz::Require(kept && *kept == std::max(ours, high.value_or(ours)), "the larger wins");
         fuzz::Require(edit.changed == (!high || ours > *high), "written only when ours is better");
@@ -66,8 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                       "the same key elsewhere is kept");
     } else {
         fuzz::Require(!edit.changed, "a refused edit changes nothing");
-        fuzz::Require(tooLarge || text.size() + 40 > ini::kMaxBytes,
-                      "only a text at the limit is refused: " + edit.error);
+        fuzz::Require(tooLarge || !eightBit ||
+                          (text.size() > ini::kMaxBytes && text.size() + 40 > ini::kMaxReadBytes),
+                      "a text up to the limit always takes our save: " + edit.error);
     }
 
     // The same through the file, for one input in sixteen (a save is a lock, a write,

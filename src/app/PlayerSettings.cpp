@@ -5,8 +5,15 @@
 
 #include <cstdio>
 
+#include "cdx/Screenshot.h"
+#include "vcl/IniFile.h"
+
 PlayerSettings::PlayerSettings(const Options& options) : headless_(options.headless)
 {
+    // What saves of an earlier game, killed before they finished, left beside the
+    // settings and the screenshots (as the high score's are at every start).
+    TIniFile(kPreferencesFile).RemoveStaleTemporaries();
+    cdx::RemoveStaleScreenshotTemporaries("");
     if (!headless_) loaded_ = LoadPreferences(kPreferencesFile);
     kept_ = loaded_;
     mode_ = options.headless             ? cdx::DisplayMode::Headless
@@ -56,7 +63,8 @@ void PlayerSettings::Save(const cdx::DisplayChoices& finalDisplay)
     kept_.display.fullscreen =
         finalDisplay.fullscreen != startedFullscreen ? finalDisplay.fullscreen : fullscreen;
     if (kept_ == loaded_) return;
-    if (const std::string error = SavePreferences(kPreferencesFile, kept_); !error.empty()) {
+    if (const std::string error = SavePreferenceChanges(kPreferencesFile, loaded_, kept_);
+        !error.empty()) {
         std::fprintf(stderr, "korvald: %s\n", error.c_str());
     }
 }

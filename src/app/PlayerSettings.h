@@ -5,7 +5,8 @@
 // The player's settings around one run in a window: read at the start, put into effect
 // with the command line's say over them (--window, --fullscreen, --no-music, --no-sfx
 // hold for this run only), changed by the settings keys, and written back at the end
-// when the player changed any. Headless runs neither read nor write them.
+// when the player changed any. Headless runs neither read nor write them. Every run
+// removes at its start the temporary files killed saves of them, or of screenshots, left.
 #include "app/Options.h"
 #include "app/Preferences.h"
 

@@ -3,6 +3,9 @@
 
 #include "app/Preferences.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "vcl/IniFile.h"
 
 namespace {
@@ -56,25 +59,52 @@ Preferences LoadPreferences(const std::string& path)
     return p;
 }
 
+namespace {
+
+// Every setting as the file keeps it; a size not chosen yet stays out of the file.
+std::vector<ini::Entry> Entries(const Preferences& p)
+{
+    std::vector<ini::Entry> entries = {{kFullScreen.name, p.display.fullscreen ? 1 : 0}};
+    if (p.display.windowWidth != 0 && p.display.windowHeight != 0) {
+        entries.push_back({kWindowWidth.name, p.display.windowWidth});
+        entries.push_back({kWindowHeight.name, p.display.windowHeight});
+    }
+    entries.push_back({kScaling.name, static_cast<int>(p.display.scaling)});
+    entries.push_back({kMusic.name, p.sound.music ? 1 : 0});
+    entries.push_back({kMusicVolume.name, p.sound.musicVolume});
+    entries.push_back({kEffects.name, p.sound.effects ? 1 : 0});
+    entries.push_back({kEffectsVolume.name, p.sound.effectsVolume});
+    return entries;
+}
+
+}  // namespace
+
 std::string SavePreferences(const std::string& path, const Preferences& p)
 {
-    const TIniFile file(path);
-    const std::pair<const Key&, int> values[] = {
-        {kFullScreen, p.display.fullscreen ? 1 : 0},
-        {kWindowWidth, p.display.windowWidth},
-        {kWindowHeight, p.display.windowHeight},
-        {kScaling, static_cast<int>(p.display.scaling)},
-        {kMusic, p.sound.music ? 1 : 0},
-        {kMusicVolume, p.sound.musicVolume},
-        {kEffects, p.sound.effects ? 1 : 0},
-        {kEffectsVolume, p.sound.effectsVolume},
-    };
-    for (const auto& [key, value] : values) {
-        // A size not chosen yet stays out of the file.
-        if ((&key == &kWindowWidth || &key == &kWindowHeight) && value == 0) continue;
-        if (std::string error = file.WriteInteger(kSection, key.name, value); !error.empty()) {
-            return error;
-        }
+    return TIniFile(path).WriteIntegers(kSection, Entries(p));
+}
+
+std::string SavePreferenceChanges(const std::string& path, const Preferences& loaded,
+                                  const Preferences& kept)
+{
+    const std::vector<ini::Entry> before = Entries(loaded);
+    const bool sizeChanged = kept.display.windowWidth != loaded.display.windowWidth ||
+                             kept.display.windowHeight != loaded.display.windowHeight;
+    std::vector<ini::Entry> changed;  // and the unchanged, to fill in
+    for (const ini::Entry& entry : Entries(kept)) {
+        // The window's size is one choice: both sides go together.
+        const bool isSize = entry.key == kWindowWidth.name || entry.key == kWindowHeight.name;
+        const auto old = std::find_if(before.begin(), before.end(),
+                                      [&](const ini::Entry& b) { return b.key == entry.key; });
+        const bool differs =
+            isSize ? sizeChanged : old == before.end() || old->value != entry.value;
+        // What this run did not change is written only where the file has no line for
+        // it yet: the file holds every setting, and no other game's change is undone.
+        changed.push_back({entry.key, entry.value, !differs});
     }
-    return "";
+    if (std::none_of(changed.begin(), changed.end(),
+                     [](const ini::Entry& e) { return !e.onlyIfMissing; })) {
+        return "";
+    }
+    return TIniFile(path).WriteIntegers(kSection, changed);
 }

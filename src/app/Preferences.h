@@ -24,5 +24,14 @@ struct Preferences {
 // are not looked at.
 Preferences LoadPreferences(const std::string& path);
 
-// Writes every setting, keeping whatever else the file holds. "" or a one-line reason.
+// Writes every setting, keeping whatever else the file holds, in one locked save: all
+// of them or none. "" or a one-line reason.
 std::string SavePreferences(const std::string& path, const Preferences& preferences);
+
+// Writes the settings `kept` changed from `loaded` (what this run read at its start)
+// over what the file holds at the moment of the save, in one locked save: a setting
+// another game changed meanwhile keeps its change unless this run changed it too. The
+// settings this run did not change are added only where the file has none. Nothing is
+// written when nothing changed. "" or a one-line reason.
+std::string SavePreferenceChanges(const std::string& path, const Preferences& loaded,
+                                  const Preferences& kept);

@@ -92,8 +92,10 @@ std::vector<PlatformEvent> PumpEvents();
 // devices mapped onto them).
 KeySource& LiveKeys();
 
-// Saves a surface as PNG. Empty string on success, else a one-line reason.
-std::string SavePng(const CDXSurface& surface, const std::string& path);
+// Saves a surface as PNG. Empty string on success, else a one-line reason. Given
+// `taken`, the file is only ever made new: when something already has the name, nothing
+// is written and `*taken` is set.
+std::string SavePng(const CDXSurface& surface, const std::string& path, bool* taken = nullptr);
 
 // Closes the display and what the backend opened for it, if open.
 void ShutdownDisplay();

@@ -3,11 +3,21 @@
 
 #include "cdx/Screenshot.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <string_view>
 
 #include "cdx/Platform.h"
+#include "io/ReplaceFile.h"
 
 namespace cdx {
+namespace {
+
+// Games saving in the same second as this one, at most.
+constexpr int kMaxTries = 1000;
+
+}  // namespace
 
 std::string ScreenshotPath(const std::string& folder, std::time_t when)
 {
@@ -21,7 +31,11 @@ std::string ScreenshotPath(const std::string& folder, std::time_t when)
     const std::string stem = std::string("korvald-") + stamp;
     std::filesystem::path candidate = dir / (stem + ".png");
     std::error_code ignored;
-    for (int n = 1; std::filesystem::exists(candidate, ignored); ++n) {
+    // A link counts as taken even when it leads nowhere: it is never written through.
+    auto taken = [&] {
+        return std::filesystem::exists(std::filesystem::symlink_status(candidate, ignored));
+    };
+    for (int n = 1; taken(); ++n) {
         candidate = dir / (stem + "-" + std::to_string(n) + ".png");
     }
     return candidate.string();
@@ -30,10 +44,47 @@ std::string ScreenshotPath(const std::string& folder, std::time_t when)
 std::string SaveScreenshot(const CDXSurface& picture, const std::string& folder, std::time_t when,
                            std::string* savedTo)
 {
-    const std::string path = ScreenshotPath(folder, when);
-    std::string error = SavePng(picture, path);
-    if (error.empty() && savedTo != nullptr) *savedTo = path;
-    return error;
+    // Each try makes its file only where nothing is: another game saving in the same
+    // second takes the next number instead of replacing this one's picture.
+    std::string path = ScreenshotPath(folder, when);
+    for (int tries = 0; tries < kMaxTries; ++tries) {
+        bool taken = false;
+        std::string error = SavePng(picture, path, &taken);
+        if (!taken) {
+            if (error.empty() && savedTo != nullptr) *savedTo = path;
+            return error;
+        }
+        path = ScreenshotPath(folder, when);
+    }
+    return "cannot write " + path + ": every name of this second is taken";
+}
+
+bool IsScreenshotName(const std::string& name)
+{
+    // korvald-YYYYMMDD-HHMMSS.png, or with -N before the .png
+    constexpr std::string_view kStart = "korvald-";
+    constexpr std::string_view kEnd = ".png";
+    constexpr size_t kStamp = 15;  // YYYYMMDD-HHMMSS
+    if (!name.starts_with(kStart) || !name.ends_with(kEnd)) return false;
+    const std::string_view rest(name.data() + kStart.size(),
+                                name.size() - kStart.size() - kEnd.size());
+    if (rest.size() < kStamp) return false;
+    for (size_t i = 0; i < kStamp; ++i) {
+        if ((i == 8) != (rest[i] == '-') ||
+            (i != 8 && !std::isdigit(static_cast<unsigned char>(rest[i])))) {
+            return false;
+        }
+    }
+    const std::string_view number = rest.substr(kStamp);
+    if (number.empty()) return true;
+    if (number.size() < 2 || number.front() != '-') return false;
+    return std::all_of(number.begin() + 1, number.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+void RemoveStaleScreenshotTemporaries(const std::string& folder)
+{
+    io::RemoveStaleTemporaries(folder.empty() ? "." : folder, IsScreenshotName);
 }
 
 }  // namespace cdx

@@ -4,6 +4,7 @@
 #include "io/ReplaceFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,31 @@ void SyncFolder(const std::string& folder)
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// A temporary file beside `target`, made and locked (see RemoveStaleTemporaries); -1
+// with errno set when none can be made.
+int MakeLockedTemporary(const std::string& target, std::string& temp)
+{
+    for (int tries = 0;; ++tries) {
+        temp = target + std::string(kTempMark) + std::string(kTempRandomChars, 'X');
+        const int fd = ::mkstemp(temp.data());
+        if (fd < 0) return -1;
+        // A file system without locks has no start-up that honours them either.
+        if (::flock(fd, LOCK_EX) != 0) return fd;
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || info.st_nlink > 0 || tries == 10) return fd;
+        // Another game's start-up took it for a killed save's between its making and
+        // our lock, and removed it: make another.
+        ::close(fd);
+    }
+}
+
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -122,6 +148,86 @@ std::string ReplaceFile(const std::string& target, std::span<const std::uint8_t>
     }
     SyncFolder(folder);
     return "";
+}
+
+std::string CreateNewFile(const std::string& path, std::span<const std::uint8_t> bytes, bool& taken)
+{
+    taken = false;
+    auto fail = [&](int error) { return "cannot write " + path + ": " + Reason(error); };
+    std::string temp;
+    const int fd = MakeLockedTemporary(path, temp);
+    if (fd < 0) return fail(errno);
+    // Whatever happens below, the temporary goes, and with it the lock.
+    struct Tidy {
+        int fd;
+        const std::string& temp;
+        ~Tidy()
+        {
+            ::unlink(temp.c_str());
+            ::close(fd);
+        }
+    } tidy{fd, temp};
+    int error = 0;
+    if (::fchmod(fd, NewFileMode()) != 0 || !WriteAll(fd, bytes, error) || ::fsync(fd) != 0) {
+        return fail(error != 0 ? error : errno);
+    }
+    // A hard link is made whole and only where nothing is: the picture appears complete
+    // or not at all, and two games never take one name.
+    if (::link(temp.c_str(), path.c_str()) == 0) {
+        SyncFolder(FolderOf(path));
+        return "";
+    }
+    if (errno == EEXIST) {
+        taken = true;
+        return "";
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return fail(errno);
+    // A file system without hard links: the name is taken exclusively, then the
+    // whole picture renamed over our own empty file.
+    const int reserved = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (reserved < 0) {
+        if (errno == EEXIST) {
+            taken = true;
+            return "";
+        }
+        return fail(errno);
+    }
+    ::close(reserved);
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        error = errno;
+        ::unlink(path.c_str());
+        return fail(error);
+    }
+    SyncFolder(FolderOf(path));
+    return "";
+}
+
+void RemoveStaleTemporaries(const std::string& folder,
+                            const std::function<bool(const std::string&)>& isOurs)
+{
+    std::error_code failed;
+    for (std::filesystem::directory_iterator it(folder, failed), end; !failed && it != end;
+         it.increment(failed)) {
+        const std::string name = it->path().filename().string();
+        const size_t mark = name.rfind(kTempMark);
+        if (mark == std::string::npos || mark == 0 || !IsTemporaryOf(name.substr(0, mark), name) ||
+            !isOurs(name.substr(0, mark))) {
+            continue;
+        }
+        const std::string path = it->path().string();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat held {};
+        struct stat now {};
+        // Only our own regular files that no running save holds, and still at that name.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            ::lstat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
+            now.st_ino == held.st_ino) {
+            ::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
 }
 
 std::string WriteNewFile(const std::string& path, std::span<const std::uint8_t> bytes)

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -34,7 +35,20 @@ struct Ownership {
 std::string ReplaceFile(const std::string& target, std::span<const std::uint8_t> bytes, mode_t mode,
                         const Ownership* owner = nullptr);
 
-// ReplaceFile for an output the run makes (screenshots): the path may name nothing yet or
+// Writes `bytes` as a new file at `path` (mode 0666 less the umask): whole or not at
+// all, and never over anything already there (a file, a link, even a dangling one).
+// When the name is taken, `taken` is set and nothing is written. Empty string on success
+// or when taken, else one line naming the file.
+std::string CreateNewFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                          bool& taken);
+
+// Removes from `folder` the temporary files that saves killed before they finished left
+// behind: "<name>.tmp-XXXXXX" where `isOurs(name)` holds, regular files of this user
+// that no save running now holds (a save in progress keeps a lock on its temporary).
+void RemoveStaleTemporaries(const std::string& folder,
+                            const std::function<bool(const std::string&)>& isOurs);
+
+// ReplaceFile for an output the run makes (--shot pictures): the path may name nothing yet or
 // a regular file (a link is followed); anything else is refused. Empty string on
 // success, else one line naming the file.
 std::string WriteNewFile(const std::string& path, std::span<const std::uint8_t> bytes);

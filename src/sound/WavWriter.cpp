@@ -16,8 +16,6 @@ constexpr int kBytesPerSample = 2;
 constexpr std::uint32_t kHeaderBytes = 44;
 // The RIFF size field counts everything after its own 8 bytes.
 constexpr std::uint32_t kMaxDataBytes = 0xFFFFFFFFu - (kHeaderBytes - 8);
-// Appends between header updates: one second of 20 ms frames.
-constexpr int kAppendsPerSizeUpdate = 50;
 
 void PutLe16(std::uint8_t* at, std::uint32_t value)
 {
@@ -85,7 +83,9 @@ void WavWriter::Append(std::span<const std::int16_t> interleaved)
         return;
     }
     dataBytes_ += static_cast<std::uint32_t>(bytes_.size());
-    if (++appendsSinceSizes_ >= kAppendsPerSizeUpdate) WriteSizes();
+    // At once, so that a render killed at any moment is a WAV of all it wrote (short of
+    // the piece a kill may catch between these two writes, which the header leaves out).
+    WriteSizes();
 }
 
 void WavWriter::Finish()
@@ -98,7 +98,6 @@ void WavWriter::Finish()
 
 void WavWriter::WriteSizes()
 {
-    appendsSinceSizes_ = 0;
     std::array<std::uint8_t, 4> riffSize{};
     std::array<std::uint8_t, 4> dataSize{};
     PutLe32(riffSize.data(), kHeaderBytes - 8 + dataBytes_);

@@ -3,8 +3,8 @@
 
 #pragma once
 // Streams 16-bit stereo PCM into a WAV file. The header's sizes are brought up to date
-// every so often, when the file is finished and when a write fails, so a file cut off by
-// an early exit or a full disk still reads as a shorter sound.
+// after every piece of sound written, so a file cut off by a kill, an early exit or a
+// full disk still reads as the sound it holds.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -39,7 +39,6 @@ private:
 
     std::unique_ptr<io::OutputFile> file_;
     std::uint32_t dataBytes_ = 0;
-    int appendsSinceSizes_ = 0;
     std::vector<std::uint8_t> bytes_;
     std::string error_;
 };

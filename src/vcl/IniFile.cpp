@@ -105,7 +105,7 @@ private:
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int fallback) const
 {
     io::ReadFailure failure;
-    const auto bytes = io::ReadWholeFile(path_, ini::kMaxBytes, failure);
+    const auto bytes = io::ReadWholeFile(path_, ini::kMaxReadBytes, failure);
     if (!bytes) return fallback;
     return ini::ReadInteger(AsText(*bytes), section, key).value_or(fallback);
 }
@@ -124,7 +124,7 @@ std::string TIniFile::Update(const EditFn& edit) const
         return fail(reason);
     };
     io::ReadFailure failure;
-    const auto bytes = io::ReadWholeDescriptor(file.Fd(), path_, ini::kMaxBytes, failure);
+    const auto bytes = io::ReadWholeDescriptor(file.Fd(), path_, ini::kMaxReadBytes, failure);
     if (!bytes) return failAndTidy(failure.reason);
     const ini::Edit change = edit(AsText(*bytes));
     if (!change.error.empty()) return failAndTidy(change.error);
@@ -144,6 +144,12 @@ std::string TIniFile::WriteInteger(const std::string& section, const std::string
         [&](std::string_view text) { return ini::WithInteger(text, section, key, value); });
 }
 
+std::string TIniFile::WriteIntegers(const std::string& section,
+                                    std::span<const ini::Entry> entries) const
+{
+    return Update([&](std::string_view text) { return ini::WithIntegers(text, section, entries); });
+}
+
 std::string TIniFile::WriteLargerInteger(const std::string& section, const std::string& key,
                                          int value) const
 {
@@ -156,7 +162,10 @@ void TIniFile::RemoveStaleTemporaries() const
     const std::string target = io::FollowLinks(path_);
     // Under the lock, so that no save of another game running now loses its file.
     LockedSettings file;
-    if (!file.Open(target, false).empty()) return;
+    // With no file there is no save running either (a save makes the file first).
+    if (const std::string error = file.Open(target, false); !error.empty() && error != "missing") {
+        return;
+    }
     const std::string name = std::filesystem::path(target).filename().string();
     try {
         for (const auto& entry : std::filesystem::directory_iterator(io::FolderOf(target))) {

@@ -6,7 +6,10 @@
 // IniText). Saves happen under an advisory lock on the file, through a temporary file
 // and a rename in the file's own folder, so the file is always whole; a link at the
 // path stays a link and its target is written.
+#include <span>
 #include <string>
+
+#include "vcl/IniText.h"
 
 class TIniFile {
 public:
@@ -19,6 +22,10 @@ public:
     // Writes the key (creating file, section and key as needed). Empty string on
     // success, else a one-line message naming the file.
     std::string WriteInteger(const std::string& section, const std::string& key, int value) const;
+
+    // Writes every entry in one save under one lock: all of them or none.
+    std::string WriteIntegers(const std::string& section,
+                              std::span<const ini::Entry> entries) const;
 
     // Writes the key only when the file does not already hold a value at least as
     // large (another game may have saved a better one). Same result as WriteInteger.

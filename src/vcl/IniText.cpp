@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace ini {
@@ -137,8 +138,53 @@ Place FindKey(const std::vector<Line>& lines, const std::string& section, const 
 
 std::string TooLarge()
 {
-    return "larger than " + std::to_string(kMaxBytes) +
+    return "larger than " + std::to_string(kMaxReadBytes) +
            " bytes, more than a settings file may hold";
+}
+
+// UTF-16 (or any text with NUL bytes) is not ours to edit: lines we add in 8-bit text
+// would be read by nothing, and the file would be neither encoding.
+bool IsEightBitText(std::string_view content)
+{
+    return !content.starts_with("\xFF\xFE") && !content.starts_with("\xFE\xFF") &&
+           content.find('\0') == std::string_view::npos;
+}
+
+// Sets one key in `lines`; the text of every line it makes is kept in `made`.
+void SetKey(std::vector<Line>& lines, std::deque<std::string>& made, std::string_view eol,
+            const std::string& section, const Entry& setting)
+{
+    const std::string& key = setting.key;
+    const std::string entry = std::to_string(setting.value);
+    const Place place = FindKey(lines, section, key);
+    if (place.keyLine && setting.onlyIfMissing) return;
+    if (place.keyLine) {
+        const size_t at = *place.keyLine;
+        const KeyValue old = *ParseKeyLine(lines[at].text);
+        const std::string_view keyLine = made.emplace_back(std::string(old.key) + "=" + entry);
+        if (ParseInteger(old.value) || Trim(old.value).empty()) {
+            lines[at].text = keyLine;
+            return;
+        }
+        // A value we cannot read may be a number the player meant as theirs: its line
+        // stays as a comment, and ours goes below it.
+        const std::string_view ending = lines[at].ending;
+        lines[at].text = made.emplace_back("; " + std::string(lines[at].text));
+        if (lines[at].ending.empty()) lines[at].ending = eol;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at + 1), {keyLine, ending});
+        return;
+    }
+    const std::string_view keyLine = made.emplace_back(key + "=" + entry);
+    size_t insertAt = lines.size();
+    if (place.lastLineOfSection) {
+        insertAt = *place.lastLineOfSection + 1;
+    } else {
+        if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
+        lines.push_back({made.emplace_back("[" + section + "]"), eol});
+        insertAt = lines.size();
+    }
+    if (insertAt > 0 && lines[insertAt - 1].ending.empty()) lines[insertAt - 1].ending = eol;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), {keyLine, eol});
 }
 
 }  // namespace
@@ -146,48 +192,41 @@ std::string TooLarge()
 std::optional<int> ReadInteger(std::string_view content, const std::string& section,
                                const std::string& key)
 {
-    if (content.size() > kMaxBytes) return std::nullopt;
+    if (content.size() > kMaxReadBytes) return std::nullopt;
     const std::vector<Line> lines = SplitLines(WithoutBom(content));
     const Place place = FindKey(lines, section, key);
     if (!place.keyLine) return std::nullopt;
     return ParseInteger(ParseKeyLine(lines[*place.keyLine].text)->value);
 }
 
-Edit WithInteger(std::string_view content, const std::string& section, const std::string& key,
-                 int value)
+Edit WithIntegers(std::string_view content, const std::string& section,
+                  std::span<const Entry> entries)
 {
-    if (content.size() > kMaxBytes) return {"", false, TooLarge()};
+    if (content.size() > kMaxReadBytes) return {"", false, TooLarge()};
+    if (!IsEightBitText(content)) {
+        return {"", false,
+                "it is not 8-bit text (it holds NUL bytes, as a UTF-16 file does); it is left "
+                "as it was"};
+    }
 
     const bool hasBom = content.starts_with(kUtf8Bom);
     std::vector<Line> lines = SplitLines(WithoutBom(content));
     std::string_view eol = "\n";
     if (!lines.empty() && lines.front().ending == "\r\n") eol = "\r\n";
 
-    const std::string entry = std::to_string(value);
-    const Place place = FindKey(lines, section, key);
-    // The lines this edit makes; the views above point into them.
-    const std::string keyLine =
-        (place.keyLine ? std::string(ParseKeyLine(lines[*place.keyLine].text)->key) : key) + "=" +
-        entry;
-    const std::string sectionLine = "[" + section + "]";
-    if (place.keyLine) {
-        lines[*place.keyLine].text = keyLine;
-    } else {
-        size_t insertAt = lines.size();
-        if (place.lastLineOfSection) {
-            insertAt = *place.lastLineOfSection + 1;
-        } else {
-            if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
-            lines.push_back({sectionLine, eol});
-            insertAt = lines.size();
-        }
-        if (insertAt > 0 && lines[insertAt - 1].ending.empty()) lines[insertAt - 1].ending = eol;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), {keyLine, eol});
-    }
+    // The lines this edit makes; the views in `lines` point into them.
+    std::deque<std::string> made;
+    for (const Entry& entry : entries) SetKey(lines, made, eol, section, entry);
 
     Edit edit;
     size_t length = hasBom ? kUtf8Bom.size() : 0;
     for (const Line& line : lines) length += line.text.size() + line.ending.size();
+    // What we write must read back: a file pushed past the limit would read as nothing.
+    if (length > kMaxReadBytes) {
+        edit.error = "it would grow past " + std::to_string(kMaxReadBytes) +
+                     " bytes, more than a settings file may hold";
+        return edit;
+    }
     edit.text.reserve(length);
     if (hasBom) edit.text += kUtf8Bom;
     for (const Line& line : lines) {
@@ -195,14 +234,14 @@ Edit WithInteger(std::string_view content, const std::string& section, const std
         edit.text += line.ending;
     }
     edit.changed = edit.text != content;
-    // What we write must read back: a file pushed past the limit would read as nothing.
-    if (edit.text.size() > kMaxBytes) {
-        edit.error = "it would grow past " + std::to_string(kMaxBytes) +
-                     " bytes, more than a settings file may hold";
-        edit.text.clear();
-        edit.changed = false;
-    }
     return edit;
+}
+
+Edit WithInteger(std::string_view content, const std::string& section, const std::string& key,
+                 int value)
+{
+    const Entry entry{key, value};
+    return WithIntegers(content, section, {&entry, 1});
 }
 
 Edit WithLargerInteger(std::string_view content, const std::string& section, const std::string& key,

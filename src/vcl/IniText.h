@@ -7,13 +7,21 @@
 // and byte-order mark stays exactly as it was.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace ini {
 
-// A settings text longer than this is not ours: it is neither read nor written.
+// A settings file of anyone's making up to this size is read and always takes our saves.
 inline constexpr std::size_t kMaxBytes = 1u << 20;
+// What our saves can add to such a file: a section header and every key of ours (the
+// player's settings have eight), each with an old line we could not read kept as a
+// comment above it, and a line end for a last line that had none.
+inline constexpr std::size_t kSaveRoom = 1024;
+// The reader's limit, and so the writer's: a text longer than this is neither read nor
+// written, and nothing we write is longer, so it always reads back.
+inline constexpr std::size_t kMaxReadBytes = kMaxBytes + kSaveRoom;
 
 // The key's value in the first section of that name (names compare without case);
 // nullopt for a missing section or key, a text that is not a whole number, or a number
@@ -27,12 +35,26 @@ struct Edit {
     std::string error;     // set when the edit cannot be made; nothing is to be written
 };
 
-// The text with the key set to `value`, creating section and key as needed.
+// The text with the key set to `value`, creating section and key as needed. A value
+// there that is not a number we can read (a note after it, too many digits) is not
+// lost: its line stays, turned into a comment, and the new line goes below it. A text
+// that is not 8-bit text (NUL bytes: UTF-16) is refused, since what we add would not
+// be read.
 Edit WithInteger(std::string_view content, const std::string& section, const std::string& key,
                  int value);
 
 // The same, unless the text already holds a value at least as large: the larger one wins.
 Edit WithLargerInteger(std::string_view content, const std::string& section, const std::string& key,
                        int value);
+
+struct Entry {
+    std::string key;
+    int value;
+    bool onlyIfMissing = false;  // a line the section already has for the key is kept
+};
+
+// Every entry set in the section as WithInteger does, in one edit: all or nothing.
+Edit WithIntegers(std::string_view content, const std::string& section,
+                  std::span<const Entry> entries);
 
 }  // namespace ini

@@ -1,11 +1,17 @@
 // SPDX-FileCopyrightText: 2026 the Korvald developers
 // SPDX-License-Identifier: MIT
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <set>
 
 #include "cdx/CDXSurface.h"
 #include "cdx/Platform.h"
@@ -55,9 +61,8 @@ TEST(PngTest, FailureNamesTheFileAndLeavesNothing)
     EXPECT_FALSE(std::filesystem::exists(dir.File("empty.png")));
 }
 
-TEST(ScreenshotTest, NamesCarryTheTimeAndNeverOverwrite)
+std::time_t ASecond()
 {
-    cdxtest::TempDir dir;
     std::tm when{};
     when.tm_year = 2024 - 1900;
     when.tm_mon = 2;
@@ -66,7 +71,28 @@ TEST(ScreenshotTest, NamesCarryTheTimeAndNeverOverwrite)
     when.tm_min = 5;
     when.tm_sec = 3;
     when.tm_isdst = -1;
-    const std::time_t t = std::mktime(&when);
+    return std::mktime(&when);
+}
+
+// The colour of a saved 1x1 picture, or -1 when it does not read as one.
+long ColourOf(const std::string& path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (image.width != 1 || image.height != 1 ||
+        !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        return -1;
+    }
+    return (long{rgb[0]} << 16) | (long{rgb[1]} << 8) | rgb[2];
+}
+
+TEST(ScreenshotTest, NamesCarryTheTimeAndNeverOverwrite)
+{
+    cdxtest::TempDir dir;
+    const std::time_t t = ASecond();
     CDXSurface picture(2, 2);
 
     std::string saved;
@@ -78,6 +104,87 @@ TEST(ScreenshotTest, NamesCarryTheTimeAndNeverOverwrite)
     }
     EXPECT_EQ(std::filesystem::path(cdx::ScreenshotPath("", t)).parent_path(), ".")
         << "the working directory when no folder is set";
+}
+
+// Games pressing F12 in the same second each keep their own picture, and a link at a
+// free-looking name is never written through.
+TEST(ScreenshotTest, GamesSavingInTheSameSecondNeverReplaceEachOthersPictures)
+{
+    cdxtest::TempDir dir;
+    const std::time_t t = ASecond();
+    std::filesystem::create_symlink(dir.File("elsewhere.png"),
+                                    dir.Path() / "korvald-20240307-090503-1.png");
+    constexpr int kGames = 8;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> games;
+    for (int game = 0; game < kGames; ++game) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(start[1]);
+            char go;
+            (void)::read(start[0], &go, 1);  // all start together
+            CDXSurface picture(1, 1);
+            picture.Row(0)[0] = 0x00100000u * static_cast<uint32_t>(game + 1);
+            ::_exit(cdx::SaveScreenshot(picture, dir.Path().string(), t).empty() ? 0 : 1);
+        }
+        games.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t pid : games) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::set<long> colours;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        if (entry.is_symlink()) continue;
+        ++files;
+        colours.insert(ColourOf(entry.path().string()));
+    }
+    EXPECT_EQ(files, kGames) << "one picture each, and no temporary file left";
+    EXPECT_EQ(colours.size(), size_t{kGames}) << "each game's own picture, whole";
+    EXPECT_FALSE(colours.contains(-1));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere.png")));
+}
+
+// A save killed before it finished leaves its temporary: the next start removes those
+// of screenshot names, and only those no running save holds.
+TEST(ScreenshotTest, StaleTemporariesOfScreenshotsGoAndNothingElse)
+{
+    cdxtest::TempDir dir;
+    const std::vector<std::string> ours = {"korvald-20240307-090503.png.tmp-a1B2c3",
+                                           "korvald-20240307-090503-12.png.tmp-ZZZZZZ"};
+    const std::vector<std::string> kept = {"korvald-20240307-090503.png",
+                                           "korvald-20240307-090503.png.tmp-a1B2c",
+                                           "korvald-2024030-090503.png.tmp-a1B2c3",
+                                           "korvald-20240307-090503-.png.tmp-a1B2c3",
+                                           "korvald-20240307x090503.png.tmp-a1B2c3",
+                                           "mine.png.tmp-a1B2c3",
+                                           "korvald-20240307-090503.png.tmp-a1B2c3.bak",
+                                           "korvald-20240307-090503.jpg.tmp-a1B2c3",
+                                           "korvald-20240307-090504.png.tmp-locked"};
+    for (const auto& name : ours) cdxtest::WriteFile(dir.File(name), std::string("x"));
+    for (const auto& name : kept) cdxtest::WriteFile(dir.File(name), std::string("x"));
+    std::filesystem::create_directory(dir.Path() / "korvald-20240307-090503.png.tmp-folder");
+    // A save in progress holds its temporary's lock.
+    const int held = ::open(dir.File("korvald-20240307-090504.png.tmp-locked").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    cdx::RemoveStaleScreenshotTemporaries(dir.Path().string());
+    ::close(held);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::vector<std::string> expected = kept;
+    expected.push_back("korvald-20240307-090503.png.tmp-folder");
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 }  // namespace

@@ -159,3 +159,36 @@ TEST(Faults, OutputsOnAFullDiskFailTheRunAndStayWhole)
             << "no temporary file left";
     }
 }
+
+// A render killed outright (no chance to finish the file) is still a WAV of the sound it
+// wrote: its header is brought up to date with every frame's sound.
+TEST(Faults, AKilledSoundRenderIsAWholeWavOfWhatItWrote)
+{
+    FaultDir dir;
+    const std::string command =
+        "cd " + ShellQuote(dir.Path().string()) + " && { " + ShellQuote(KORVALD_BINARY) +
+        " --headless --autoplay --seed 3 --frames 1000000 --audio-out out.wav & game=$!; "
+        "until [ \"$(stat -c %s out.wav 2>/dev/null || echo 0)\" -gt 3000000 ]; do "
+        "sleep 0.01; done; kill -KILL $game; wait $game; echo \"ended $?\"; }";
+    const CommandResult run = RunCommand(command, "the render to grow, then its kill");
+    ASSERT_NE(run.output.find("ended 137"), std::string::npos) << run.output;
+
+    const std::string file = dir.Read("out.wav");
+    ASSERT_GT(file.size(), 3000000u);
+    auto le32 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(file[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(file[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(file[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(file[at + 3])) << 24;
+    };
+    const uint32_t counted = le32(40);
+    EXPECT_EQ(le32(4), counted + 36);
+    // A kill between a frame's sound and its header update leaves that one frame out.
+    constexpr size_t kOneFrame = 882 * 4;
+    EXPECT_LE(44 + counted, file.size());
+    EXPECT_LE(file.size() - 44 - counted, kOneFrame) << "the header counts what was written";
+    std::string error;
+    const auto sound =
+        sound::ReadWav({reinterpret_cast<const uint8_t*>(file.data()), file.size()}, error);
+    ASSERT_TRUE(sound) << error;
+}

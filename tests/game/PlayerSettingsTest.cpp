@@ -13,6 +13,7 @@
 #include "sound/WavReader.h"
 #include "support/GameRun.h"
 #include "support/Scripts.h"
+#include "vcl/IniText.h"
 
 namespace {
 
@@ -124,6 +125,51 @@ TEST_F(PreferencesFile, AFailedSaveSaysWhyAndLeavesTheFileAlone)
     const std::string error = SavePreferences(Path(), Preferences{});
     EXPECT_NE(error.find("KorvaldPrefs.ini"), std::string::npos) << error;
     EXPECT_TRUE(std::filesystem::is_directory(dir_ / "KorvaldPrefs.ini"));
+}
+
+// Two windows in one folder: each run writes back only what it changed, over what the
+// file holds at the moment of its save, so both players' changes survive.
+TEST_F(PreferencesFile, TwoGamesInOneFolderKeepEachOthersChanges)
+{
+    Write("[Player]\nMusic=1\nEffects=1\nWindowWidth=800\nWindowHeight=600\n");
+    const Preferences first = LoadPreferences(Path());
+    const Preferences second = LoadPreferences(Path());
+
+    Preferences firstKept = first;  // presses M and makes the window wider
+    firstKept.sound.music = false;
+    firstKept.display.windowWidth = 1000;
+    Preferences secondKept = second;  // presses N and makes the window taller
+    secondKept.sound.effects = false;
+    secondKept.display.windowHeight = 700;
+
+    ASSERT_EQ(SavePreferenceChanges(Path(), first, firstKept), "");
+    ASSERT_EQ(SavePreferenceChanges(Path(), second, secondKept), "");
+    const Preferences now = LoadPreferences(Path());
+    EXPECT_FALSE(now.sound.music) << "the first game's M survives the second's save";
+    EXPECT_FALSE(now.sound.effects);
+    EXPECT_EQ(now.display.windowWidth, 800) << "the size is one choice: the last one made";
+    EXPECT_EQ(now.display.windowHeight, 700);
+
+    const std::string before = dir_.Read("KorvaldPrefs.ini");
+    for (const char* filledIn :
+         {"\nFullScreen=", "\nScaling=", "\nMusicVolume=", "\nEffectsVolume="}) {
+        EXPECT_NE(before.find(filledIn), std::string::npos) << "the file holds every setting";
+    }
+    EXPECT_EQ(SavePreferenceChanges(Path(), now, now), "");
+    EXPECT_EQ(dir_.Read("KorvaldPrefs.ini"), before) << "nothing changed, nothing written";
+}
+
+// Near the size limit a save is all or nothing: never some settings and not the rest.
+TEST_F(PreferencesFile, ASaveThatDoesNotFitWritesNothing)
+{
+    const std::string head = "[Other]\nKeep=1\n";
+    const std::string old = head + std::string(ini::kMaxReadBytes - head.size() - 80, '#') + "\n";
+    Write(old);
+    Preferences changed;
+    changed.display = {true, 1024, 768, cdx::Scaling::Smooth};
+    const std::string error = SavePreferences(Path(), changed);
+    EXPECT_NE(error.find("KorvaldPrefs.ini"), std::string::npos) << error;
+    EXPECT_EQ(dir_.Read("KorvaldPrefs.ini"), old);
 }
 
 TEST(PlayerSettings, NeitherTheHighScoreNorAHeadlessGameSeesThem)

@@ -146,3 +146,69 @@ TEST(Faults, AFullDiskKeepsTheOldHighScoreWhole)
     EXPECT_EQ(left, (std::vector<std::string>{"Korvald.ini", "art", "filler"}))
         << "no half-written file left behind";
 }
+
+// Settings files the game reads as no high score (0) but saves into: a file at the size
+// limit takes the save, a value the rules cannot read stays in the file as a comment,
+// and a UTF-16 file is left as it was, with one line saying why.
+TEST(Faults, ASaveNeverDestroysAValueTheGameCouldNotRead)
+{
+    const std::string atLimit = "; " + std::string((1u << 20) - 3, '-') + "\n";  // 1 MiB
+    const std::string utf16 = {"\xFF\xFE[\0S\0e\0t\0t\0i\0n\0g\0s\0]\0\n\0H\0i\0=\0005\0\n\0", 30};
+    const struct {
+        const char* name;
+        std::string before;
+        std::string keptLines;  // what stays ahead of our new line; the file unchanged if empty
+    } cases[] = {
+        {"exactly a mebibyte", atLimit, atLimit + "[Settings]\n"},
+        {"a note after the value", "[Settings]\nHi=50000 ; my best\n",
+         "[Settings]\n; Hi=50000 ; my best\n"},
+        {"too many digits", "[Settings]\nHi=99999999999\n", "[Settings]\n; Hi=99999999999\n"},
+        {"UTF-16", utf16, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultDir dir;
+        dir.Write("Korvald.ini", c.before);
+        dir.Write("script.txt", kShortGame);
+        const GameResult run = RunRaw(
+            dir, {"--headless", "--seed", "5", "--input", "script.txt", "--trace", "trace.jsonl"});
+        ExpectNoCrash(run);
+        const std::string trace = dir.Read("trace.jsonl");
+        ASSERT_FALSE(trace.empty()) << run.output;
+        EXPECT_EQ(Json::Parse(trace.substr(0, trace.find('\n')))["HighScore"].Int(), 0)
+            << "the game reads no high score";
+        const std::string after = dir.Read("Korvald.ini");
+        if (c.keptLines.empty()) {
+            EXPECT_TRUE(after == c.before) << "left as it was";
+            EXPECT_EQ(CountLines(run.output, "Korvald.ini"), 1) << run.output;
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            EXPECT_EQ(CountLines(run.output, "Korvald.ini"), 0) << run.output;
+            const std::string last = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+            const long long best = Json::Parse(last)["HighScore"].Int();
+            EXPECT_TRUE(after == c.keptLines + "Hi=" + std::to_string(best) + "\n")
+                << after.substr(0, 200);
+        }
+    }
+}
+
+// Saves killed before they finished leave temporaries beside the files they were saving:
+// the next game removes ours (the high score's, the player's settings', screenshots')
+// and never anything else.
+TEST(Faults, TemporariesOfKilledSavesGoAtTheNextStartAndNothingElse)
+{
+    FaultDir dir;
+    const std::vector<std::string> ours = {"Korvald.ini.tmp-a1B2c3", "KorvaldPrefs.ini.tmp-Zz09aB",
+                                           "korvald-20240307-090503-2.png.tmp-q1W2e3"};
+    const std::vector<std::string> others = {"KorvaldPrefs.ini.tmp-a1B2c", "notes.txt.tmp-a1B2c3",
+                                             "korvald-20240307-090503.png",
+                                             "korvald-notes.png.tmp-a1B2c3"};
+    for (const auto& name : ours) dir.Write(name, "half a save");
+    for (const auto& name : others) dir.Write(name, "someone's");
+    dir.Write("script.txt", kShortGame);
+    const GameResult run = RunRaw(dir, {"--headless", "--input", "script.txt"});
+    ExpectNoCrash(run);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const auto& name : ours) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const auto& name : others) EXPECT_EQ(dir.Read(name), "someone's") << name;
+}

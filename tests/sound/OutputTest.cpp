@@ -71,22 +71,25 @@ TEST(OfflineOutput, SameCallsGiveTheSameBytes)
     EXPECT_TRUE(first == ReadBytes(dir.Path("second.wav")));
 }
 
-TEST(OfflineOutput, FileIsReadableBeforeShutdown)
+TEST(OfflineOutput, FileIsAWholeWavOfWhatIsWrittenAtEveryFrame)
 {
     ScratchDir dir;
     const std::string path = dir.Path("early.wav");
     sound::Configure(sound::Output::Offline, path);
     ASSERT_TRUE(FSOUND_Init(44100, 16, 4));
-    for (int frame = 0; frame < 120; ++frame) sound::RenderFrame();
-
-    // As if the program had ended here: the header counts at least a second of sound
-    // and never more than the file holds.
-    const Bytes file = ReadBytes(path);
-    const std::uint32_t counted = Le32At(file, 40);
-    EXPECT_GE(counted, 50 * kFrameBytes);
-    EXPECT_LE(44 + counted, file.size());
-    std::string error;
-    EXPECT_TRUE(sound::ReadWav(file, error)) << error;
+    for (int frame = 1; frame <= 120; ++frame) {
+        sound::RenderFrame();
+        if (frame != 1 && frame != 7 && frame != 50 && frame != 51 && frame != 120) continue;
+        SCOPED_TRACE(frame);
+        // As if the program had been killed here: the header counts every byte of sound
+        // the file holds.
+        const Bytes file = ReadBytes(path);
+        ASSERT_EQ(file.size(), 44 + frame * kFrameBytes);
+        EXPECT_EQ(Le32At(file, 40), frame * kFrameBytes);
+        EXPECT_EQ(Le32At(file, 4), file.size() - 8);
+        std::string error;
+        EXPECT_TRUE(sound::ReadWav(file, error)) << error;
+    }
     sound::Shutdown();
     EXPECT_EQ(ReadBytes(path).size(), 44 + 120 * kFrameBytes);
 }

@@ -11,6 +11,7 @@
 
 #include "cdx/TestSupport.h"
 #include "vcl/IniFile.h"
+#include "vcl/IniText.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ TEST(IniFileTest, MissingOrOddFilesGiveTheFallback)
     EXPECT_EQ(TIniFile(dir.Path().string()).ReadInteger("Settings", "Hi", 5), 5) << "a folder";
 
     const std::string big = dir.File("big.ini");
-    WriteFile(big, "[Settings]\nHi=8\n" + std::string(1u << 20, ';'));
-    EXPECT_EQ(TIniFile(big).ReadInteger("Settings", "Hi", 0), 0) << "over 1 MiB is refused";
+    WriteFile(big, "[Settings]\nHi=8\n" + std::string(ini::kMaxReadBytes, ';'));
+    EXPECT_EQ(TIniFile(big).ReadInteger("Settings", "Hi", 0), 0) << "over the limit is refused";
 
     const std::string fifo = dir.File("fifo.ini");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -154,7 +155,7 @@ TEST(IniFileTest, WriteRefusesWhatItCannotKeepWhole)
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 
     const std::string big = dir.File("big.ini");
-    const std::string bigContent = "[Settings]\nHi=8\n" + std::string(1u << 20, ';');
+    const std::string bigContent = "[Settings]\nHi=8\n" + std::string(ini::kMaxReadBytes, ';');
     WriteFile(big, bigContent);
     error = TIniFile(big).WriteInteger("Settings", "Hi", 1);
     EXPECT_NE(error.find(big), std::string::npos) << error;

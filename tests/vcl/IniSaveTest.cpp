@@ -49,7 +49,8 @@ TEST(IniText, TheLargerHighScoreWins)
         {"[Settings]\nHi=500\n", 300, false, "[Settings]\nHi=500\n"},
         {"[Settings]\nHi=500\n", 500, false, "[Settings]\nHi=500\n"},
         {"[Settings]\nHi=500\n", 700, true, "[Settings]\nHi=700\n"},
-        {"[Settings]\nHi=junk\n", 1, true, "[Settings]\nHi=1\n"},
+        {"[Settings]\nHi=junk\n", 1, true, "[Settings]\n; Hi=junk\nHi=1\n"},
+        {"[Settings]\nHi=\n", 1, true, "[Settings]\nHi=1\n"},
         {"[Video]\nGamma=2\n", 10, true, "[Video]\nGamma=2\n[Settings]\nHi=10\n"},
         {"", 0, true, "[Settings]\nHi=0\n"},
         {"; mine\r\n[Settings]\r\nHi=-3\r\n[Sound]\r\nVol=4\r\n", 0, true,
@@ -64,6 +65,42 @@ TEST(IniText, TheLargerHighScoreWins)
     }
 }
 
+// A value the rules cannot read is never silently replaced: the player may have meant it.
+TEST(IniText, AValueThatCannotBeReadIsKeptAsAComment)
+{
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"[Settings]\nHi=50000 ; my best\n", "[Settings]\n; Hi=50000 ; my best\nHi=10910\n"},
+        {"[Settings]\nHi=99999999999\nLo=1\n", "[Settings]\n; Hi=99999999999\nHi=10910\nLo=1\n"},
+        {"[Settings]\r\n  hi = 5e4\r\n", "[Settings]\r\n;   hi = 5e4\r\nhi=10910\r\n"},
+        {"[Settings]\nHi=fifty", "[Settings]\n; Hi=fifty\nHi=10910"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(ini::ReadInteger(c.before, "Settings", "Hi"), std::nullopt) << "read as nothing";
+        const ini::Edit edit = ini::WithLargerInteger(c.before, "Settings", "Hi", 10910);
+        EXPECT_EQ(edit.error, "");
+        EXPECT_EQ(edit.text, c.after);
+        EXPECT_EQ(ini::ReadInteger(edit.text, "Settings", "Hi"), 10910);
+        // The next save finds our line, and the kept one stays as it is.
+        std::string next = c.after;
+        next.replace(next.find("=10910"), 6, "=110000");
+        EXPECT_EQ(ini::WithInteger(edit.text, "Settings", "Hi", 110000).text, next);
+    }
+}
+
+TEST(IniText, ATextThatIsNotEightBitIsNeverEdited)
+{
+    const std::string utf16 = {"\xFF\xFE[\0S\0]\0\n\0", 10};
+    for (const std::string& before : {utf16, std::string("[Settings]\nHi=5\0\n", 16)}) {
+        const ini::Edit edit = ini::WithLargerInteger(before, "Settings", "Hi", 10910);
+        EXPECT_NE(edit.error.find("UTF-16"), std::string::npos) << edit.error;
+        EXPECT_FALSE(edit.changed);
+    }
+}
+
 TEST(IniText, NeverWritesWhatCannotBeReadBack)
 {
     // The key goes after the section's last line, which gets its line end: 10 bytes in
@@ -71,11 +108,11 @@ TEST(IniText, NeverWritesWhatCannotBeReadBack)
     const std::string head = "[Settings]\n";
     for (const size_t room : {size_t{10}, size_t{9}}) {
         SCOPED_TRACE(room);
-        const std::string before = head + std::string(ini::kMaxBytes - head.size() - room, ';');
+        const std::string before = head + std::string(ini::kMaxReadBytes - head.size() - room, ';');
         const ini::Edit edit = ini::WithInteger(before, "Settings", "Hi", 12345);
         if (room == 10) {
             ASSERT_EQ(edit.error, "") << "exactly at the limit";
-            EXPECT_EQ(edit.text.size(), ini::kMaxBytes);
+            EXPECT_EQ(edit.text.size(), ini::kMaxReadBytes);
             EXPECT_EQ(ini::ReadInteger(edit.text, "Settings", "Hi"), 12345);
         } else {
             EXPECT_NE(edit.error, "");
@@ -84,12 +121,75 @@ TEST(IniText, NeverWritesWhatCannotBeReadBack)
     }
 }
 
+// Any file up to the limit takes every save of ours, in the forms that make a save grow
+// most: no section of ours, no line end at the end, CRLF, and old values we cannot read.
+TEST(IniText, AFileAtTheLimitAlwaysTakesOurSave)
+{
+    const std::vector<ini::Entry> player = {
+        {"FullScreen", INT32_MIN}, {"WindowWidth", INT32_MIN},   {"WindowHeight", INT32_MIN},
+        {"Scaling", INT32_MIN},    {"Music", INT32_MIN},         {"MusicVolume", INT32_MIN},
+        {"Effects", INT32_MIN},    {"EffectsVolume", INT32_MIN},
+    };
+    auto padded = [](std::string text, const std::string& tail) {
+        text += std::string(ini::kMaxBytes - text.size() - tail.size(), ';');
+        return text + tail;
+    };
+    std::string unreadable = "\r\n[Player]\r\n";
+    for (const auto& entry : player) unreadable += entry.key + "=x\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* section;
+        std::vector<ini::Entry> entries;
+    } cases[] = {
+        {"the high score, no section", padded("", ""), "Settings", {{"Hi", INT32_MIN}}},
+        {"the high score over 900",
+         padded("[Settings]\nHi=900\n", ""),
+         "Settings",
+         {{"Hi", 10910}}},
+        {"the high score over a note",
+         padded("[Settings]\r\nHi=x\r\n", "\r\n"),
+         "Settings",
+         {{"Hi", INT32_MIN}}},
+        {"every setting, no section", padded("\r\n", ""), "Player", player},
+        {"every setting over unreadable ones", padded("\r\n", unreadable), "Player", player},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.text.size(), ini::kMaxBytes);
+        ASSERT_TRUE(ini::ReadInteger(c.text, "Nothing", "Here") == std::nullopt);
+        const ini::Edit edit = ini::WithIntegers(c.text, c.section, c.entries);
+        ASSERT_EQ(edit.error, "");
+        for (const auto& entry : c.entries) {
+            EXPECT_EQ(ini::ReadInteger(edit.text, c.section, entry.key), entry.value) << entry.key;
+        }
+        // And again over what that save wrote.
+        const ini::Edit again = ini::WithIntegers(edit.text, c.section, c.entries);
+        EXPECT_EQ(again.error, "");
+        EXPECT_FALSE(again.changed);
+    }
+}
+
+TEST(IniFileTest, AFileAtTheLimitTakesANewBestAndTheOldValuesStay)
+{
+    cdxtest::TempDir dir;
+    const std::string path = dir.File("Korvald.ini");
+    const std::string head = "[Settings]\nLo=1\nHi=900\n";
+    const std::string old = head + std::string(ini::kMaxBytes - head.size() - 1, ';') + "\n";
+    ASSERT_EQ(old.size(), ini::kMaxBytes);
+    WriteFile(path, old);
+    EXPECT_EQ(TIniFile(path).WriteLargerInteger("Settings", "Hi", 10910), "");
+    EXPECT_EQ(TIniFile(path).ReadInteger("Settings", "Hi", 0), 10910);
+    EXPECT_EQ(TIniFile(path).ReadInteger("Settings", "Lo", 0), 1);
+    EXPECT_EQ(ReadFile(path).size(), old.size() + 2);
+}
+
 TEST(IniFileTest, ANearLimitFileIsNeverWrittenPastIt)
 {
     cdxtest::TempDir dir;
     const std::string path = dir.File("Korvald.ini");
-    const std::string old = "[Settings]\nLo=1\n" + std::string(ini::kMaxBytes - 20, ';') + "\n";
-    ASSERT_LT(old.size(), ini::kMaxBytes);
+    const std::string old = "[Settings]\nLo=1\n" + std::string(ini::kMaxReadBytes - 20, ';') + "\n";
+    ASSERT_LT(old.size(), ini::kMaxReadBytes);
     WriteFile(path, old);
     const std::string error = TIniFile(path).WriteLargerInteger("Settings", "Hi", 123456);
     EXPECT_NE(error.find(path), std::string::npos) << error;

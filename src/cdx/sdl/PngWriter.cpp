@@ -84,7 +84,7 @@ bool WritePng(std::vector<png_byte>& out, const CDXSurface& surface, png_bytep r
 
 }  // namespace
 
-std::string SavePng(const CDXSurface& surface, const std::string& path)
+std::string SavePng(const CDXSurface& surface, const std::string& path, bool* taken)
 {
     if (surface.Width() <= 0 || surface.Height() <= 0) return path + ": empty picture";
     std::vector<png_byte> rowBuffer(static_cast<size_t>(surface.Width()) * 3);
@@ -93,6 +93,7 @@ std::string SavePng(const CDXSurface& surface, const std::string& path)
     if (!WritePng(encoded, surface, rowBuffer.data(), failure)) {
         return "cannot write " + path + ": " + failure.message;
     }
+    if (taken != nullptr) return io::CreateNewFile(path, encoded, *taken);
     // Beside the path and renamed over it: a file there is replaced only when the new one
     // is whole, and nothing but a regular file is ever replaced.
     return io::WriteNewFile(path, encoded);

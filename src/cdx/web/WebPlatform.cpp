@@ -91,8 +91,10 @@ bool LiveStep()
 
 }  // namespace backend
 
-std::string SavePng(const CDXSurface& surface, const std::string& path)
+std::string SavePng(const CDXSurface& surface, const std::string& path, bool* taken)
 {
+    // The page hands the picture over as a download: no name here is ever taken.
+    if (taken != nullptr) *taken = false;
     const auto pixels = surface.Pixels();
     const int error =
         korvald_web_save_picture(pixels.data(), surface.Width(), surface.Height(), path.c_str());
