@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "Backends.h"
@@ -84,6 +86,12 @@ public:
     }
 
     int Port() const { return port_; }
+    // When the last submission came in; nullopt before any.
+    std::optional<Clock::time_point> SubmissionAt() const
+    {
+        std::lock_guard lock(mutex_);
+        return submissionAt_;
+    }
 
 private:
     void Serve()
@@ -99,7 +107,13 @@ private:
             if (request.starts_with("POST /api/tickets ")) {
                 Send(fd, 201,
                      R"({"ticket": "fake-ticket", "seed": )" + std::to_string(seed_) + "}");
-            } else if (mode_ == Mode::TicketThenHostileRefusal) {
+                continue;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                submissionAt_ = Clock::now();
+            }
+            if (mode_ == Mode::TicketThenHostileRefusal) {
                 Send(
                     fd, 422,
                     R"({"error": "score_mismatch\n", "message": "\u001b[2J\u001b[31mgo\r\naway\u0007"})");
@@ -137,6 +151,8 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::optional<Clock::time_point> submissionAt_;
     std::vector<int> held_;
     std::thread thread_;
 };
@@ -189,9 +205,15 @@ const std::vector<std::string> kArgs = {"--frames", "3300"};
 
 TEST(DesktopClient, AServerThatIsGoneOrSilentChangesNothingAndCostsAboutASecond)
 {
-    const TimedRun reference = PlayTimed(kScript, kArgs);
-    ASSERT_EQ(reference.result.exitCode, 0) << reference.result.output;
-    ASSERT_EQ(GameOverScores(reference.result).size(), 1u);
+    GameDir referenceDir;
+    const GameResult reference = RunGame(referenceDir, kScript, kArgs);
+    ASSERT_EQ(reference.exitCode, 0) << reference.output;
+    ASSERT_EQ(GameOverScores(reference).size(), 1u);
+    // The cost is timed on runs of a few frames: a whole game's own time varies by more
+    // than a second on a loaded machine.
+    const std::vector<std::string> brief = {"--frames", "10"};
+    const TimedRun briefReference = PlayTimed(kScript, brief);
+    ASSERT_EQ(briefReference.result.exitCode, 0) << briefReference.result.output;
 
     TestDatabase database(Backend::Sqlite);
     ServerProcess stopped(database.Where(), {"--relax-real-time"});
@@ -203,39 +225,49 @@ TEST(DesktopClient, AServerThatIsGoneOrSilentChangesNothingAndCostsAboutASecond)
 
     for (const auto& [what, port] : {std::pair{"a stopped server", stoppedPort},
                                      std::pair{"a server that never answers", silent.Port()}}) {
+        const std::vector<std::string> server = {"--score-server", Url(port)};
         std::vector<std::string> args = kArgs;
-        args.insert(args.end(), {"--score-server", Url(port)});
-        const TimedRun run = PlayTimed(kScript, args);
-        ASSERT_EQ(run.result.exitCode, 0) << what << "\n" << run.result.output;
-        EXPECT_TRUE(run.result.traceText == reference.result.traceText) << what;
-        EXPECT_NE(run.result.output.find("cannot be reached"), std::string::npos)
-            << what << "\n"
-            << run.result.output;
-        EXPECT_EQ(run.result.output.find("game 1"), std::string::npos) << "nothing is sent";
-        // A second for the ticket, and the noise of a loaded machine.
-        EXPECT_LT(Seconds(run.took), Seconds(reference.took) + 2.5)
-            << what << ": " << Seconds(run.took) << " s against " << Seconds(reference.took);
+        args.insert(args.end(), server.begin(), server.end());
+        GameDir dir;
+        const GameResult run = RunGame(dir, kScript, args);
+        ASSERT_EQ(run.exitCode, 0) << what << "\n" << run.output;
+        EXPECT_TRUE(run.traceText == reference.traceText) << what;
+        EXPECT_NE(run.output.find("cannot be reached"), std::string::npos) << what << "\n"
+                                                                           << run.output;
+        EXPECT_EQ(run.output.find("game 1"), std::string::npos) << "nothing is sent";
+
+        args = brief;
+        args.insert(args.end(), server.begin(), server.end());
+        const TimedRun timed = PlayTimed(kScript, args);
+        ASSERT_EQ(timed.result.exitCode, 0) << what << "\n" << timed.result.output;
+        // The ticket's second, and a little for a loaded machine.
+        EXPECT_LT(Seconds(timed.took), Seconds(briefReference.took) + 1.8)
+            << what << ": " << Seconds(timed.took) << " s against " << Seconds(briefReference.took);
     }
 }
 
 TEST(DesktopClient, ASubmissionLeftUnansweredNeitherChangesTheGameNorHoldsTheEndLong)
 {
     // The ticket's seed is the script's, so the game must equal the run without a server.
-    const TimedRun reference = PlayTimed(kScript, kArgs);
-    ASSERT_EQ(reference.result.exitCode, 0) << reference.result.output;
+    GameDir referenceDir;
+    const GameResult reference = RunGame(referenceDir, kScript, kArgs);
+    ASSERT_EQ(reference.exitCode, 0) << reference.output;
     FakeServer server(FakeServer::Mode::TicketThenSilent, 5);
     std::vector<std::string> args = kArgs;
     args.insert(args.end(), {"--score-server", Url(server.Port())});
     const TimedRun run = PlayTimed(kScript, args);
+    const auto ended = Clock::now();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
-    EXPECT_TRUE(run.result.traceText == reference.result.traceText);
+    EXPECT_TRUE(run.result.traceText == reference.traceText);
     EXPECT_NE(run.result.output.find("playing for the score table"), std::string::npos)
         << run.result.output;
     EXPECT_NE(run.result.output.find("no answer from the score server in time"), std::string::npos)
         << run.result.output;
-    // The end waits 3 s for the game under way, then gives it up.
-    EXPECT_LT(Seconds(run.took), Seconds(reference.took) + 3 + 2.5)
-        << Seconds(run.took) << " s against " << Seconds(reference.took);
+    // After the game over, the game's last 300 frames; then the end waits 3 s for the game
+    // under way and gives it up.
+    const auto sent = server.SubmissionAt();
+    ASSERT_TRUE(sent);
+    EXPECT_LT(Seconds(ended - *sent), 3 + 1.8) << "from the submission to the end";
 }
 
 TEST(DesktopClient, ARefusalIsToldInOneLineOfPlainCharacters)
