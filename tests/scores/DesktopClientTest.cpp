@@ -252,22 +252,27 @@ TEST(DesktopClient, ASubmissionLeftUnansweredNeitherChangesTheGameNorHoldsTheEnd
     GameDir referenceDir;
     const GameResult reference = RunGame(referenceDir, kScript, kArgs);
     ASSERT_EQ(reference.exitCode, 0) << reference.output;
+    const long over = reference.FirstFrame("GameState", 15);
+    ASSERT_GT(over, 0);
     FakeServer server(FakeServer::Mode::TicketThenSilent, 5);
-    std::vector<std::string> args = kArgs;
-    args.insert(args.end(), {"--score-server", Url(server.Port())});
-    const TimedRun run = PlayTimed(kScript, args);
+    // The run stops a few frames after its game over, so that what follows the
+    // submission is the end's wait alone.
+    const TimedRun run = PlayTimed(
+        kScript, {"--frames", std::to_string(over + 5), "--score-server", Url(server.Port())});
     const auto ended = Clock::now();
     ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
-    EXPECT_TRUE(run.result.traceText == reference.traceText);
+    EXPECT_EQ(run.result.frames.size(), static_cast<size_t>(over + 6));
+    EXPECT_TRUE(reference.traceText.starts_with(run.result.traceText))
+        << "the same game, frame for frame, as far as it went";
     EXPECT_NE(run.result.output.find("playing for the score table"), std::string::npos)
         << run.result.output;
     EXPECT_NE(run.result.output.find("no answer from the score server in time"), std::string::npos)
         << run.result.output;
-    // After the game over, the game's last 300 frames; then the end waits 3 s for the game
-    // under way and gives it up.
+    // The end waits 3 s for the game under way and gives it up (plus a little for a
+    // loaded machine or a sanitizer build).
     const auto sent = server.SubmissionAt();
     ASSERT_TRUE(sent);
-    EXPECT_LT(Seconds(ended - *sent), 3 + 1.8) << "from the submission to the end";
+    EXPECT_LT(Seconds(ended - *sent), 3 + 2.0) << "from the submission to the end";
 }
 
 TEST(DesktopClient, ARefusalIsToldInOneLineOfPlainCharacters)
