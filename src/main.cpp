@@ -2,5 +2,11 @@
 // SPDX-License-Identifier: MIT
 // Korvald: a one-key arcade game.
 #include "app/Runner.h"
+#include "net/CurlScoreServer.h"
 
-int main(int argc, char** argv) { return KorvaldMain(argc, argv); }
+int main(int argc, char** argv)
+{
+    RunHooks hooks;
+    hooks.scoreServer = net::OpenCurlScoreServer;
+    return KorvaldMain(argc, argv, hooks);
+}

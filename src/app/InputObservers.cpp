@@ -16,9 +16,9 @@ void ScriptFeed::AddScriptedEvents(int64_t nextFrame, std::vector<cdx::PlatformE
 void PilotFeed::BeforeFrame(TForm1& form, RunStatus&) { pilot_->Decide(form); }
 
 std::unique_ptr<KeyRecording> KeyRecording::Open(const std::string& path, uint32_t seed,
-                                                 std::string& error)
+                                                 std::string& error, bool keepText)
 {
-    auto recorder = std::make_unique<Recorder>(path, seed);
+    auto recorder = std::make_unique<Recorder>(path, seed, keepText);
     if (!recorder->Error().empty()) {
         error = recorder->Error();
         return nullptr;
@@ -28,6 +28,8 @@ std::unique_ptr<KeyRecording> KeyRecording::Open(const std::string& path, uint32
 
 KeyRecording::KeyRecording(std::unique_ptr<Recorder> recorder) : recorder_(std::move(recorder)) {}
 KeyRecording::~KeyRecording() = default;
+
+const std::string& KeyRecording::Text() const { return recorder_->Text(); }
 
 void KeyRecording::BeforeFrame(TForm1&, RunStatus& run)
 {

@@ -46,10 +46,14 @@ private:
 // Writes the seed and every change of the keys the game polls as an input script.
 class KeyRecording : public RunObserver {
 public:
-    // Null, with `error` saying why, when the file cannot be made.
+    // Null, with `error` saying why, when the file cannot be made. No file when `path` is
+    // empty; the text is kept as well when `keepText`.
     static std::unique_ptr<KeyRecording> Open(const std::string& path, uint32_t seed,
-                                              std::string& error);
+                                              std::string& error, bool keepText = false);
     ~KeyRecording() override;
+
+    // The recording so far, as the file has it (with `keepText`).
+    const std::string& Text() const;
 
     void BeforeFrame(TForm1&, RunStatus& run) override;
     void AfterFrame(TForm1&, RunStatus& run) override;

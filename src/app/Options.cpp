@@ -3,7 +3,9 @@
 
 #include "app/Options.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 
 namespace {
@@ -66,6 +68,13 @@ std::string StoreShot(const std::string&, const std::string& text, Options& o)
     return {};
 }
 
+std::string StoreScoreServer(const std::string& name, const std::string& text, Options& o)
+{
+    if (std::string problem = CheckScoreServerUrl(text, name); !problem.empty()) return problem;
+    o.scoreServer = text;
+    return {};
+}
+
 constexpr auto kFiles = OptionCompletion::Files;
 
 const std::array kOptions = {
@@ -87,6 +96,12 @@ const std::array kOptions = {
                nullptr, StoreShot},
     OptionSpec{"--audio-out", "", "FILE", "with --headless: render the sound to a WAV file",
                nullptr, StoreFile<&Options::audioOut>, kFiles},
+    OptionSpec{"--score-server", "", "URL",
+               "play for the score table at URL (http:// or https://): the seed comes from the "
+               "server, and each finished game is sent there with your name, its score and the "
+               "run's recording (see Score server below); nothing is sent without it or "
+               "ScoreServer=",
+               nullptr, StoreScoreServer},
     OptionSpec{"--autoplay", "", "", "let the built-in pilot play", &Options::autoplay},
     OptionSpec{"--mute", "", "", "no sound", &Options::mute},
     OptionSpec{"--no-music", "", "", "no music this time (M turns it on)", &Options::noMusic},
@@ -111,12 +126,40 @@ std::string CheckCombination(const Options& o)
     if (o.fullscreen && o.window) return "--fullscreen and --window cannot be used together";
     if (!o.audioOut.empty() && !o.headless) return "--audio-out needs --headless";
     if (!o.input.empty() && o.autoplay) return "--input and --autoplay cannot be used together";
+    if (o.seed && !o.scoreServer.empty()) {
+        return "--seed and --score-server cannot be used together (the server gives the seed)";
+    }
     return {};
 }
 
 }  // namespace
 
 std::span<const OptionSpec> OptionTable() { return kOptions; }
+
+std::string CheckScoreServerUrl(const std::string& url, const std::string& what)
+{
+    const std::string wanted = what + " needs an http:// or https:// URL";
+    if (url.size() > 2000) return what + ": the URL is too long";
+    std::string scheme = url.substr(0, std::min(url.find("://"), url.size()));
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((scheme != "http" && scheme != "https") || url.find("://") == std::string::npos) {
+        return wanted + ", not '" + OneLine(url) + "'";
+    }
+    const size_t hostAt = scheme.size() + 3;
+    const std::string host = url.substr(hostAt, url.find('/', hostAt) - hostAt);
+    // Said before anything that would repeat the URL: a password is not echoed.
+    if (host.find('@') != std::string::npos) {
+        return what + " takes no user name or password in its URL";
+    }
+    const bool plain = std::ranges::none_of(url, [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || c == '?' || c == '#';
+    });
+    if (!plain) return wanted + " without blanks, query or fragment, not '" + OneLine(url) + "'";
+    if (host.empty() || host.front() == ':') {
+        return wanted + " with a host, not '" + OneLine(url) + "'";
+    }
+    return {};
+}
 
 ParsedOptions ParseOptions(std::span<const std::string> args)
 {

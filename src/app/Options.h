@@ -27,6 +27,7 @@ struct Options {
     std::string trace;
     std::vector<ShotRequest> shots;
     std::string audioOut;
+    std::string scoreServer;  // the score server's URL; "" sends nothing
     bool mute = false;
     bool noMusic = false;
     bool noEffects = false;
@@ -41,6 +42,11 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseOptions(std::span<const std::string> args);
+
+// "" when `url` can name a score server: http:// or https://, a host, no user name or
+// password, query or fragment, no blank or control character. Otherwise the problem, in
+// a line that begins with `what` ("--score-server").
+std::string CheckScoreServerUrl(const std::string& url, const std::string& what);
 
 // What a shell offers as an option's value.
 enum class OptionCompletion { Nothing, Files };

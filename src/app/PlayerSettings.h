@@ -19,6 +19,9 @@ public:
     cdx::DisplayChoices Display() const;
     // What is heard this run.
     const sound::PlayerLevels& Levels() const { return levels_; }
+    // ScoreServer= and PlayerName= as the file has them ("" headless).
+    const std::string& ScoreServer() const { return loaded_.scoreServer; }
+    const std::string& PlayerName() const { return loaded_.playerName; }
 
     // A settings key: changes what is heard now and what is kept; returns the note.
     std::string Command(cdx::PlayerCommand command);

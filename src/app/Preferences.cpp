@@ -56,6 +56,8 @@ Preferences LoadPreferences(const std::string& path)
     p.sound.musicVolume = Read(file, kMusicVolume, p.sound.musicVolume);
     p.sound.effects = Read(file, kEffects, 1) == 1;
     p.sound.effectsVolume = Read(file, kEffectsVolume, p.sound.effectsVolume);
+    p.scoreServer = file.ReadString(kSection, "ScoreServer", "");
+    p.playerName = file.ReadString(kSection, "PlayerName", "");
     return p;
 }
 

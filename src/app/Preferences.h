@@ -4,7 +4,8 @@
 #pragma once
 // The player's settings kept between runs in a small file of their own beside the
 // high-score file, so that saving them never touches the high score: full screen or
-// window, the window's size, the scaling, music and effects on or off and their volumes.
+// window, the window's size, the scaling, music and effects on or off and their volumes;
+// and, read only, the score server and the name scores are sent with.
 #include <string>
 
 #include "cdx/Platform.h"
@@ -15,6 +16,9 @@ inline constexpr const char* kPreferencesFile = "./KorvaldPrefs.ini";
 struct Preferences {
     cdx::DisplayChoices display;
     sound::PlayerLevels sound;
+    // Read, never written: the player writes them in. "" when not set.
+    std::string scoreServer;  // ScoreServer=, the score server's URL
+    std::string playerName;   // PlayerName=, the name scores are sent with
 
     bool operator==(const Preferences&) const = default;
 };

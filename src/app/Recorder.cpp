@@ -5,10 +5,11 @@
 
 #include "app/InputScript.h"
 
-Recorder::Recorder(const std::string& path, uint32_t seed)
-    : out_(io::OutputFile::Create(path, false, error_))
+Recorder::Recorder(const std::string& path, uint32_t seed, bool keepText)
+    : out_(path.empty() ? nullptr : io::OutputFile::Create(path, false, error_)),
+      keepText_(keepText)
 {
-    if (!out_) return;
+    if (!out_ && !path.empty()) return;
     Line("# Korvald input script");
     Line("seed " + std::to_string(seed));
 }
@@ -36,6 +37,7 @@ bool Recorder::Finish()
 
 void Recorder::Line(const std::string& text)
 {
+    if (keepText_) text_ += text + '\n';
     if (!out_ || !error_.empty()) return;
     // Written line by line, each whole or not at all: a recording stays useful however
     // the game ends.

@@ -13,8 +13,9 @@
 
 class Recorder {
 public:
-    // Opens the file; Error() tells whether that worked.
-    Recorder(const std::string& path, uint32_t seed);
+    // Opens the file (none when `path` is empty); Error() tells whether that worked.
+    // With `keepText` the recording is kept as text too.
+    Recorder(const std::string& path, uint32_t seed, bool keepText = false);
     // The first failure, one line naming the file; the recording stops there.
     const std::string& Error() const { return error_; }
 
@@ -24,12 +25,17 @@ public:
     void Close(int64_t frame);
     // Closes the file; false when anything of the recording failed.
     bool Finish();
+    // The recording so far, line for line what the file has (with `keepText`): kept
+    // whole even where the file failed.
+    const std::string& Text() const { return text_; }
 
 private:
     void Line(const std::string& text);
 
     std::string error_;  // before out_: its creation fills it in
     std::unique_ptr<io::OutputFile> out_;
+    bool keepText_;
+    std::string text_;
     bool spaceDown_ = false;
     bool escapeDown_ = false;
 };

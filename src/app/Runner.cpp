@@ -21,9 +21,10 @@
 #include "app/PlayerSettings.h"
 #include "app/RunCourse.h"
 #include "app/RunObserver.h"
+#include "app/ScoreSubmitter.h"
 #include "app/Usage.h"
-#include "cdx/Platform.h"
 #include "cdx/Display.h"
+#include "cdx/Platform.h"
 #include "game/SimulationVersion.h"
 #include "game/uMainform.h"
 #include "sound/SoundSystem.h"
@@ -54,7 +55,15 @@ int Run(const Options& options, const RunHooks& hooks)
         if (!parsed.error.empty()) return Fail(kBadUsage, parsed.error);
         script = std::move(parsed.script);
     }
-    const uint32_t seed = options.seed             ? *options.seed
+    PlayerSettings settings(options);
+    // A score server's ticket gives the seed; without one the run plays as ever. The
+    // settings file's server is for games played by hand: not for a replay, a chosen seed
+    // or the pilot.
+    const bool byHand = !options.seed && options.input.empty() && !options.autoplay;
+    const ScoreServerLink scores = JoinScoreServer(
+        options.scoreServer, byHand ? settings.ScoreServer() : "", hooks.scoreServer);
+    const uint32_t seed = scores.ticket            ? scores.ticket->seed
+                          : options.seed           ? *options.seed
                           : script && script->seed ? *script->seed
                                                    : static_cast<uint32_t>(std::time(nullptr));
 
@@ -64,11 +73,11 @@ int Run(const Options& options, const RunHooks& hooks)
         return Fail(kOutputFailed, error);
     }
     std::unique_ptr<KeyRecording> recording;
-    if (!options.record.empty() && !(recording = KeyRecording::Open(options.record, seed, error))) {
+    if ((!options.record.empty() || scores.ticket) &&
+        !(recording = KeyRecording::Open(options.record, seed, error, scores.ticket.has_value()))) {
         return Fail(kOutputFailed, error);
     }
 
-    PlayerSettings settings(options);
     SessionSetup setup;
     setup.platform.mode = settings.Mode();
     setup.platform.display = settings.Display();
@@ -93,6 +102,10 @@ int Run(const Options& options, const RunHooks& hooks)
         run.Add<PilotFeed>(std::move(pilot));
     }
     if (trace) run.Add(std::move(trace));
+    if (scores.ticket) {
+        const std::string& name = settings.PlayerName();
+        run.Add<ScoreSubmitter>(*scores.server, *recording, name.empty() ? "Player" : name);
+    }
     if (recording) run.Add(std::move(recording));
     if (!options.shots.empty()) run.Add<FrameShots>(options.shots);
     if (!options.audioOut.empty()) run.Add<SoundRender>();
@@ -135,11 +148,12 @@ int KorvaldMain(int argc, char** argv, const RunHooks& hooks)
         // The program's version, then the simulation's (what a recording plays into),
         // then the licence.
         std::printf("korvald %s\n%s\n", KORVALD_VERSION, kSimulationVersion);
-        std::fputs("Copyright (c) 2026 the Korvald developers\n"
-                   "Licence: MIT <https://opensource.org/license/mit>\n"
-                   "This is free software: you are free to change and redistribute it.\n"
-                   "There is NO WARRANTY, to the extent permitted by law.\n",
-                   stdout);
+        std::fputs(
+            "Copyright (c) 2026 the Korvald developers\n"
+            "Licence: MIT <https://opensource.org/license/mit>\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n",
+            stdout);
         return 0;
     }
     try {

@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <functional>
 
-// What a host around the game (the browser page) wants to hear of a run.
+#include "net/ScoreServer.h"
+
+// What a host around the game (the browser page) wants to hear of a run, and what the
+// program's entry gives it.
 struct RunHooks {
     // A game has just ended with `score`: its last frame has been drawn.
     std::function<void(int32_t score)> gameOver;
+    // The HTTP client of a score server (--score-server); empty where there is none.
+    net::ScoreServerFactory scoreServer;
 };
 
 int KorvaldMain(int argc, char** argv, const RunHooks& hooks = {});

@@ -56,10 +56,28 @@ UsageDocument MakeUsage()
              {"./KorvaldPrefs.ini",
               "the player's settings, kept between runs: full screen or window, the window's "
               "size, the scaling, music and effects on or off and their volumes (MusicVolume "
-              "and EffectsVolume, 0 to 100)"},
+              "and EffectsVolume, 0 to 100); the score server (ScoreServer=URL) and the name "
+              "your scores are listed under (PlayerName=), which you write in yourself"},
              {"./korvald-YYYYMMDD-HHMMSS.png", "screenshots saved with F12"},
              {"./art/", "the pictures, fonts, music and sounds"},
          }},
+        {"Score server",
+         "Nothing is sent anywhere unless a score server is named: --score-server URL, or "
+         "ScoreServer=URL in the [Player] section of ./KorvaldPrefs.ini (the option wins; the "
+         "file's server counts only for games played by hand in a window, not with --seed, "
+         "--input, --autoplay or --headless). With "
+         "one named, the game takes a ticket from it at start-up (POST URL/api/tickets) and "
+         "plays with the seed the server chose; when the server cannot be reached within about "
+         "a second the game says so on stderr, plays with a seed of its own and sends "
+         "nothing. Each finished game is then sent in the background to URL/api/scores: your "
+         "name (PlayerName= in ./KorvaldPrefs.ini, else Player), the game's score, the "
+         "simulation version (the second line of --version) and the run's recording so far (the "
+         "seed and every change of the "
+         "keys, as --record writes it). The server plays the recording again and answers "
+         "with the game's rank, or why it did not list it; the answer is shown over the "
+         "picture (never in a screenshot or the trace) and printed on stderr. At the end of "
+         "the run the game waits up to 3 seconds for a game still being sent.",
+         {}},
         {"Environment",
          "",
          {

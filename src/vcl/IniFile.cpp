@@ -110,6 +110,15 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
     return ini::ReadInteger(AsText(*bytes), section, key).value_or(fallback);
 }
 
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& fallback) const
+{
+    io::ReadFailure failure;
+    const auto bytes = io::ReadWholeFile(path_, ini::kMaxBytes, failure);
+    if (!bytes) return fallback;
+    return ini::ReadString(AsText(*bytes), section, key).value_or(fallback);
+}
+
 template <class EditFn>
 std::string TIniFile::Update(const EditFn& edit) const
 {

@@ -19,6 +19,11 @@ public:
     // text that is not a whole number, or a number outside the signed 32-bit range.
     int ReadInteger(const std::string& section, const std::string& key, int fallback) const;
 
+    // The key's text without the blanks around it; `fallback` for a missing or unreadable
+    // file, section or key.
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& fallback) const;
+
     // Writes the key (creating file, section and key as needed). Empty string on
     // success, else a one-line message naming the file.
     std::string WriteInteger(const std::string& section, const std::string& key, int value) const;

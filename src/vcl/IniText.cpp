@@ -199,6 +199,16 @@ std::optional<int> ReadInteger(std::string_view content, const std::string& sect
     return ParseInteger(ParseKeyLine(lines[*place.keyLine].text)->value);
 }
 
+std::optional<std::string> ReadString(std::string_view content, const std::string& section,
+                                      const std::string& key)
+{
+    if (content.size() > kMaxReadBytes) return std::nullopt;
+    const std::vector<Line> lines = SplitLines(WithoutBom(content));
+    const Place place = FindKey(lines, section, key);
+    if (!place.keyLine) return std::nullopt;
+    return std::string(Trim(ParseKeyLine(lines[*place.keyLine].text)->value));
+}
+
 Edit WithIntegers(std::string_view content, const std::string& section,
                   std::span<const Entry> entries)
 {

@@ -29,6 +29,11 @@ inline constexpr std::size_t kMaxReadBytes = kMaxBytes + kSaveRoom;
 std::optional<int> ReadInteger(std::string_view content, const std::string& section,
                                const std::string& key);
 
+// The key's text in the first section of that name, without the blanks around it;
+// nullopt for a missing section or key.
+std::optional<std::string> ReadString(std::string_view content, const std::string& section,
+                                      const std::string& key);
+
 struct Edit {
     std::string text;      // the new text
     bool changed = false;  // false: nothing needs writing

@@ -37,6 +37,25 @@ TEST(Options, BadLinesAreNamedExactly)
         {{"--window", "--fullscreen"}, "--fullscreen and --window cannot be used together"},
         {{"--audio-out", "a.wav"}, "--audio-out needs --headless"},
         {{"--input", "x", "--autoplay"}, "--input and --autoplay cannot be used together"},
+        {{"--score-server", "ftp://host"},
+         "--score-server needs an http:// or https:// URL, not 'ftp://host'"},
+        {{"--score-server", "localhost:8080"},
+         "--score-server needs an http:// or https:// URL, not 'localhost:8080'"},
+        {{"--score-server=http://"},
+         "--score-server needs an http:// or https:// URL with a host, not 'http://'"},
+        {{"--score-server=http://:8080/"},
+         "--score-server needs an http:// or https:// URL with a host, not 'http://:8080/'"},
+        {{"--score-server", "https://host/a b"},
+         "--score-server needs an http:// or https:// URL without blanks, query or fragment, "
+         "not 'https://host/a b'"},
+        {{"--score-server", "http://host/?to=x\n"},
+         "--score-server needs an http:// or https:// URL without blanks, query or fragment, "
+         "not 'http://host/?to=x?'"},
+        // A password is never repeated.
+        {{"--score-server", "http://me:secret@host/"},
+         "--score-server takes no user name or password in its URL"},
+        {{"--score-server", "http://h", "--seed", "3"},
+         "--seed and --score-server cannot be used together (the server gives the seed)"},
         // The first problem is the one named; a later word is not read.
         {{"--frames", "x", "--bogus"}, "--frames needs a whole number of frames, not 'x'"},
         {{"--version", "--bogus"}, "unknown option '--bogus' (see --help)"},
@@ -66,6 +85,17 @@ TEST(Options, GoodLinesFillEveryField)
     EXPECT_EQ(o.shots[0].path, "a:b.png");
     EXPECT_EQ(o.shots[1].frame, 7);
     EXPECT_EQ(o.audioOut, "a.wav");
+}
+
+TEST(Options, AScoreServerIsAPlainWebAddress)
+{
+    for (const char* url : {"http://127.0.0.1:8080", "https://scores.example/korvald/",
+                            "HTTP://[::1]:9000/", "http://host:1/a/b"}) {
+        const ParsedOptions parsed = Parse({"--score-server", url, "--input", "s.txt"});
+        EXPECT_EQ(parsed.error, "") << url;
+        EXPECT_EQ(parsed.options.scoreServer, url);
+    }
+    EXPECT_EQ(Parse({}).options.scoreServer, "") << "none unless named";
 }
 
 }  // namespace

@@ -103,8 +103,12 @@ TEST_F(PreferencesFile, MissingJunkOrForeignReadsAsTheDefaults)
 
 TEST_F(PreferencesFile, KeyByKeyAndBackAgain)
 {
-    Write("; mine\n[Other]\nKeep=1\n[Player]\nMusic=0\nMusicVolume=40\nScaling=junk\n");
+    Write(
+        "; mine\n[Other]\nKeep=1\n[Player]\nMusic=0\nMusicVolume=40\nScaling=junk\n"
+        "ScoreServer = http://scores.example:8080/ \nPlayerName= Ann Lee\n");
     Preferences read = LoadPreferences(Path());
+    EXPECT_EQ(read.scoreServer, "http://scores.example:8080/");
+    EXPECT_EQ(read.playerName, "Ann Lee");
     EXPECT_FALSE(read.sound.music);
     EXPECT_EQ(read.sound.musicVolume, 40);
     EXPECT_EQ(read.display.scaling, cdx::Scaling::Auto) << "a junk key alone falls back";
@@ -117,6 +121,7 @@ TEST_F(PreferencesFile, KeyByKeyAndBackAgain)
     EXPECT_EQ(LoadPreferences(Path()), changed);
     const std::string text = dir_.Read("KorvaldPrefs.ini");
     EXPECT_EQ(text.rfind("; mine\n[Other]\nKeep=1\n[Player]\n", 0), 0u) << text;
+    EXPECT_NE(text.find("PlayerName= Ann Lee\n"), std::string::npos) << "kept as written";
 }
 
 TEST_F(PreferencesFile, AFailedSaveSaysWhyAndLeavesTheFileAlone)

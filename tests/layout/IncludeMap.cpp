@@ -127,6 +127,7 @@ std::optional<std::string> LibraryOf(std::string_view header)
     if (header == "emscripten.h" || header.starts_with("emscripten/")) return "emscripten";
     if (header.starts_with("libopenmpt/")) return "libopenmpt";
     if (header == "png.h" || header == "pngconf.h") return "libpng";
+    if (header.starts_with("curl/")) return "libcurl";
     return std::nullopt;
 }
 

@@ -86,8 +86,14 @@ TEST(IncludeMap, RefusesWhatTheMapForbids)
         // Written differently, still an include; a comment naming one is not.
         {"game/Common.cpp", "  #  include   <SDL.h>", false},
         {"game/Common.cpp", "// #include <SDL.h>", true},
+        // The network's library in its client alone; the runner sees only the face.
+        {"net/CurlScoreServer.cpp", "#include <curl/curl.h>", true},
+        {"net/ScoreMessages.cpp", "#include <curl/curl.h>", false},
+        {"app/Runner.cpp", "#include <curl/curl.h>", false},
+        {"app/Runner.cpp", "#include \"net/ScoreServer.h\"", true},
+        {"game/uMainform.cpp", "#include \"net/ScoreServer.h\"", false},
         // A header from a folder the map does not know.
-        {"app/Runner.cpp", "#include \"net/Socket.h\"", false},
+        {"app/Runner.cpp", "#include \"ipc/Socket.h\"", false},
     };
     for (const Case& c : cases) {
         const std::string text = std::string("// a file\n") + c.include + "\n";
@@ -104,9 +110,9 @@ TEST(IncludeMap, RefusesWhatTheMapForbids)
 
 TEST(IncludeMap, AFileOutsideEveryRoomIsReported)
 {
-    const auto faults = CheckFile(HackingMap(), "net/Socket.cpp", "#include <vector>\n");
+    const auto faults = CheckFile(HackingMap(), "ipc/Socket.cpp", "#include <vector>\n");
     ASSERT_EQ(faults.size(), 1u);
-    EXPECT_EQ(faults[0], "src/net/Socket.cpp: in no room of HACKING.md's table of includes");
+    EXPECT_EQ(faults[0], "src/ipc/Socket.cpp: in no room of HACKING.md's table of includes");
 }
 
 TEST(IncludeMap, TheWalkFindsAPlantedIncludeDeepInTheTree)

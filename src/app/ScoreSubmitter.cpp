@@ -1,0 +1,102 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
+#include "app/ScoreSubmitter.h"
+
+#include <cstdio>
+
+#include "app/InputObservers.h"
+#include "app/Options.h"
+#include "cdx/OnScreenNote.h"
+#include "game/SimulationVersion.h"
+#include "game/uMainform.h"
+
+namespace {
+
+void Say(const std::string& line) { std::fprintf(stderr, "korvald: %s\n", line.c_str()); }
+
+// The note stays short enough for the band under the picture; stderr has it whole.
+std::string Short(std::string text)
+{
+    constexpr size_t kLimit = 48;
+    if (text.size() > kLimit) text = text.substr(0, kLimit - 3) + "...";
+    return text;
+}
+
+}  // namespace
+
+ScoreServerLink JoinScoreServer(const std::string& fromOption, const std::string& fromSettings,
+                                const net::ScoreServerFactory& open)
+{
+    ScoreServerLink link;
+    link.url = fromOption;
+    if (link.url.empty() && !fromSettings.empty()) {
+        const std::string problem =
+            CheckScoreServerUrl(fromSettings, "KorvaldPrefs.ini: ScoreServer=");
+        if (!problem.empty()) {
+            Say(problem + "; playing without a score server");
+            return {};
+        }
+        link.url = fromSettings;
+    }
+    if (link.url.empty()) return {};
+    // The address has passed the check: one line of plain characters.
+    const std::string where = "the score server at " + link.url;
+    if (!open || !(link.server = open(link.url))) {
+        Say("this build cannot reach " + where + "; playing without it");
+        return {};
+    }
+    std::string error;
+    link.ticket = link.server->TakeTicket(error);
+    if (!link.ticket) {
+        Say(where + " cannot be reached (" + error +
+            "): playing with a seed of our own, and nothing is sent");
+        return {};
+    }
+    Say("playing for the score table of " + where + ": each finished game is sent there");
+    return link;
+}
+
+void ScoreSubmitter::AfterFrame(TForm1& form, RunStatus&)
+{
+    const bool over = form.GameState == gsGameOverInit;
+    if (over && !wasOver_) {
+        server_.Submit({++games_, name_, form.Score, kSimulationVersion, recording_.Text()});
+    }
+    wasOver_ = over;
+    for (const net::ScoreAnswer& answer : server_.TakeAnswers()) Tell(answer, true);
+}
+
+void ScoreSubmitter::Finish(bool, RunStatus&)
+{
+    if (games_ == 0) return;
+    const bool answered = server_.WaitForAnswers(kLastAnswerWait);
+    for (const net::ScoreAnswer& answer : server_.TakeAnswers()) Tell(answer, false);
+    if (!answered) Say("no answer from the score server in time: the last game may not be listed");
+}
+
+void ScoreSubmitter::Tell(const net::ScoreAnswer& answer, bool onScreen) const
+{
+    using Kind = net::ScoreAnswer::Kind;
+    const std::string score = "score " + std::to_string(answer.score);
+    std::string note;
+    std::string line = "game " + std::to_string(answer.game) + ", " + score + ": ";
+    switch (answer.kind) {
+        case Kind::Listed:
+            note = "verified: rank " + std::to_string(answer.rank);
+            line += "verified and listed at rank " + std::to_string(answer.rank);
+            break;
+        case Kind::Refused:
+            note = "not listed: " + Short(answer.message);
+            line += "not listed: " + answer.message +
+                    (answer.reason.empty() ? "" : " (" + answer.reason + ")");
+            break;
+        case Kind::NoAnswer:
+            note = "not sent: " + Short(answer.message);
+            line += "not sent: " + answer.message;
+            break;
+    }
+    if (answer.sentAgain) line += "; it goes again after the next game, or at the end";
+    Say(line);
+    if (onScreen) cdx::ShowNote("Score " + std::to_string(answer.score) + " " + note);
+}
