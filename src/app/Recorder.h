@@ -17,6 +17,9 @@ public:
     Recorder(const std::string& path, uint32_t seed);
     // The first failure, one line naming the file; the recording stops there.
     const std::string& Error() const { return error_; }
+    // How the file failed: its reader gone (a closed pipe), or cut short by a stop.
+    bool ReaderGone() const { return readerGone_; }
+    bool CutShort() const { return cutShort_; }
 
     // The keys as frame `frame` will poll them.
     void SampleKeys(int64_t frame, cdx::KeySource& keys);
@@ -30,6 +33,8 @@ private:
 
     std::string error_;  // before out_: its creation fills it in
     std::unique_ptr<io::OutputFile> out_;
+    bool readerGone_ = false;
+    bool cutShort_ = false;
     bool spaceDown_ = false;
     bool escapeDown_ = false;
 };

@@ -4,7 +4,9 @@
 #include "app/Runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -22,8 +24,9 @@
 #include "app/RunCourse.h"
 #include "app/RunObserver.h"
 #include "app/Usage.h"
-#include "cdx/Platform.h"
 #include "cdx/Display.h"
+#include "cdx/Platform.h"
+#include "cdx/StopSignals.h"
 #include "game/SimulationVersion.h"
 #include "game/uMainform.h"
 #include "sound/SoundSystem.h"
@@ -96,22 +99,35 @@ int Run(const Options& options, const RunHooks& hooks)
     if (recording) run.Add(std::move(recording));
     if (!options.shots.empty()) run.Add<FrameShots>(options.shots);
     if (!options.audioOut.empty()) run.Add<SoundRender>();
+    run.Add<ClosedConsole>();
     if (hooks.gameOver) run.Add<GameOverNotice>(hooks.gameOver);
-    if (options.frames) run.Add<FrameLimit>(*options.frames);
+    if (options.frames) run.Add<FrameLimit>(*options.frames, FrameLimit::AtLimit::Close);
     run.Attach(setup);
 
     int exitCode = 0;
+    bool saveFailed = false;
     {
         GameSession session(std::move(setup));
         session.Run();
         if (options.autoplay && options.headless) {
             std::printf("Score %d HighScore %d\n", session.Form().Score, session.Form().HighScore);
+            // A closed pipe that already ended the run is not said again for this line.
+            if (std::fflush(stdout) != 0 && !(errno == EPIPE && run.Status().EndRequested())) {
+                run.Status().OutputFailed("cannot write the standard output: " +
+                                          std::string(std::strerror(errno)));
+            }
         }
         if (const auto display = cdx::CurrentDisplayChoices()) settings.Save(*display);
         exitCode = session.ExitCode();
+        saveFailed = session.Started() && session.Form().LastSaveFailed();
     }
     // The outputs are complete once the session has closed the sound.
     if (!run.Finish(exitCode == 0)) exitCode = std::max(exitCode, kOutputFailed);
+    // A run a stop signal cut short says so as a shell expects (128 + the signal), unless
+    // something failed on the way out: the save of the best, or an output.
+    if (const int signal = cdx::StopSignalNumber(); signal != 0 && exitCode == 0) {
+        exitCode = saveFailed ? kOutputFailed : 128 + signal;
+    }
     return exitCode;
 }
 
@@ -133,11 +149,12 @@ int KorvaldMain(int argc, char** argv, const RunHooks& hooks)
         // The program's version, then the simulation's (what a recording plays into),
         // then the licence.
         std::printf("korvald %s\n%s\n", KORVALD_VERSION, kSimulationVersion);
-        std::fputs("Copyright (c) 2026 the Korvald developers\n"
-                   "Licence: MIT <https://opensource.org/license/mit>\n"
-                   "This is free software: you are free to change and redistribute it.\n"
-                   "There is NO WARRANTY, to the extent permitted by law.\n",
-                   stdout);
+        std::fputs(
+            "Copyright (c) 2026 the Korvald developers\n"
+            "Licence: MIT <https://opensource.org/license/mit>\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n",
+            stdout);
         return 0;
     }
     try {
