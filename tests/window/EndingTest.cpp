@@ -30,6 +30,7 @@ std::string Driver(const std::string& action, const std::string& gameRedirect = 
 {
     return R"sh(
 set -m
+rm -f display.txt trace.jsonl
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
 server=$!
 poll() {
@@ -67,6 +68,20 @@ long long LastHighScore(const std::string& trace)
     return Json::Parse(trace.substr(start == std::string::npos ? 0 : start + 1))["HighScore"].Int();
 }
 
+// Runs the game under its driver; a server the game could not reach (several test
+// programs on one machine can race for a display) is the machine's fault, not the
+// game's: that run is tried again.
+GameResult RunDriven(const GameDir& dir, const std::vector<std::string>& args,
+                     const std::vector<std::string>& driver)
+{
+    GameResult run;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        run = RunRaw(dir, args, driver);
+        if (run.output.find("korvald: no display found") == std::string::npos) break;
+    }
+    return run;
+}
+
 class EndingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,7 +102,7 @@ protected:
         std::vector<std::string> args = {"--window", "--autoplay", "--mute",     "--seed",
                                          "3",        "--trace",    "trace.jsonl"};
         args.insert(args.end(), extra.begin(), extra.end());
-        const GameResult run = RunRaw(dir, args, {"bash", "driver.sh"});
+        const GameResult run = RunDriven(dir, args, {"bash", "driver.sh"});
         ASSERT_EQ(run.output.find("NO SERVER"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("NO NEW BEST"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("STILL RUNNING"), std::string::npos) << run.output;
@@ -142,6 +157,7 @@ xdotool windowfocus --sync "$(window)" key F12 2>/dev/null
 // 5 s, and the box's window and process (SDL's own child of the game) be gone.
 const std::string kBoxDriver = R"sh(
 set -m
+rm -f display.txt trace.jsonl
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
 server=$!
 poll() {
@@ -193,8 +209,8 @@ TEST_F(EndingTest, AStopSignalClosesTheErrorBoxAndNothingOutlivesTheGame)
         dir.Write("art/korvald.bmp", "junk");
         dir.Write("driver.sh", kBoxDriver);
         const GameResult run =
-            RunRaw(dir, {"--window", "--mute"},
-                   {"env", std::string("SIGNAL=") + c.signal, "bash", "driver.sh"});
+            RunDriven(dir, {"--window", "--mute"},
+                      {"env", std::string("SIGNAL=") + c.signal, "bash", "driver.sh"});
         ASSERT_EQ(run.output.find("NO SERVER"), std::string::npos) << run.output;
         if (run.output.find("NO BOX") != std::string::npos) {
             // SDL draws its box with the X server's core fonts (xfonts-base).
