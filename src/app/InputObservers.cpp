@@ -38,11 +38,18 @@ void KeyRecording::BeforeFrame(TForm1&, RunStatus& run)
     recorder_->SampleKeys(run.Frame(), keys ? *keys : cdx::LiveKeys());
 }
 
-void KeyRecording::AfterFrame(TForm1&, RunStatus& run) { run.OutputFailed(recorder_->Error()); }
+void KeyRecording::AfterFrame(TForm1&, RunStatus& run) { Report(run); }
+
+void KeyRecording::Report(RunStatus& run) const
+{
+    run.OutputFailed(recorder_->Error(), recorder_->ReaderGone() ? OutputEnd::ReaderGone
+                                         : recorder_->CutShort() ? OutputEnd::CutShort
+                                                                 : OutputEnd::Failed);
+}
 
 void KeyRecording::CloseMessage(int64_t nextFrame) { recorder_->Close(nextFrame); }
 
 void KeyRecording::Finish(bool, RunStatus& run)
 {
-    if (!recorder_->Finish()) run.OutputFailed(recorder_->Error());
+    if (!recorder_->Finish()) Report(run);
 }

@@ -62,5 +62,6 @@ public:
 
 private:
     explicit KeyRecording(std::unique_ptr<Recorder> recorder);
+    void Report(RunStatus& run) const;
     std::unique_ptr<Recorder> recorder_;
 };

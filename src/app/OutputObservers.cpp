@@ -21,13 +21,13 @@ void TraceWriter::Write(TForm1& form, RunStatus& run)
     const CDXSurface* picture = form.Display ? form.Display->BackBuffer() : nullptr;
     const uint64_t hash = picture ? HashPixels(picture->Pixels()) : HashPixels({});
     if (!file_->Append(TraceLine(run.Frame(), form, run.Cues(), hash) + '\n')) {
-        run.OutputFailed(file_->Error());
+        run.OutputFailed(*file_);
     }
 }
 
 void TraceWriter::Finish(bool, RunStatus& run)
 {
-    if (!file_->Close()) run.OutputFailed(file_->Error());
+    if (!file_->Close()) run.OutputFailed(*file_);
 }
 
 void FrameShots::AfterFrame(TForm1& form, RunStatus& run)

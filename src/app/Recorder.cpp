@@ -41,5 +41,9 @@ void Recorder::Line(const std::string& text)
     if (!out_ || !error_.empty()) return;
     // Written line by line, each whole or not at all: a recording stays useful however
     // the game ends.
-    if (!out_->Append(text + '\n')) error_ = out_->Error() + " (the recording stops here)";
+    if (!out_->Append(text + '\n')) {
+        error_ = out_->Error() + " (the recording stops here)";
+        readerGone_ = out_->ReaderGone();
+        cutShort_ = out_->CutShort();
+    }
 }

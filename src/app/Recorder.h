@@ -18,6 +18,9 @@ public:
     Recorder(const std::string& path, uint32_t seed, bool keepText = false);
     // The first failure, one line naming the file; the recording stops there.
     const std::string& Error() const { return error_; }
+    // How the file failed: its reader gone (a closed pipe), or cut short by a stop.
+    bool ReaderGone() const { return readerGone_; }
+    bool CutShort() const { return cutShort_; }
 
     // The keys as frame `frame` will poll them.
     void SampleKeys(int64_t frame, cdx::KeySource& keys);
@@ -36,6 +39,8 @@ private:
     std::unique_ptr<io::OutputFile> out_;
     bool keepText_;
     std::string text_;
+    bool readerGone_ = false;
+    bool cutShort_ = false;
     bool spaceDown_ = false;
     bool escapeDown_ = false;
 };

@@ -3,17 +3,52 @@
 
 #include "app/RunCourse.h"
 
+#include <poll.h>
+
+#include <cstdio>
+
 #include "game/uMainform.h"
 #include "vcl/Forms.h"
 
-void FrameLimit::AfterHighScoreRead(TForm1&, RunStatus&)
+void FrameLimit::AfterHighScoreRead(TForm1& form, RunStatus&)
 {
-    if (limit_ == 0) Application->StopNow();
+    if (limit_ == 0) End(form);
 }
 
-void FrameLimit::AfterFrame(TForm1&, RunStatus& run)
+void FrameLimit::AfterFrame(TForm1& form, RunStatus& run)
 {
-    if (run.Frame() >= limit_) Application->StopNow();
+    if (run.Frame() >= limit_) End(form);
+}
+
+void FrameLimit::End(TForm1& form) const
+{
+    // The close's save runs now, and no further frame does.
+    if (atLimit_ == AtLimit::Close) form.Close();
+    Application->StopNow();
+}
+
+namespace {
+
+// A write to the stream failed, and it is a pipe whose reader has gone.
+bool ReaderGone(std::FILE* stream)
+{
+    if (!std::ferror(stream)) return false;
+    pollfd end{::fileno(stream), POLLOUT, 0};
+    return ::poll(&end, 1, 0) > 0 && (end.revents & POLLERR) != 0;
+}
+
+}  // namespace
+
+void ClosedConsole::AfterFrame(TForm1&, RunStatus& run)
+{
+    if (ReaderGone(stderr)) {
+        run.OutputFailed("cannot write the standard error: its reader has gone (a closed pipe)",
+                         OutputEnd::ReaderGone);
+    }
+    if (ReaderGone(stdout)) {
+        run.OutputFailed("cannot write the standard output: its reader has gone (a closed pipe)",
+                         OutputEnd::ReaderGone);
+    }
 }
 
 void GameOverNotice::AfterFrame(TForm1& form, RunStatus&)

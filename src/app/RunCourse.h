@@ -8,15 +8,31 @@
 
 #include "app/RunObserver.h"
 
-// Stops the run once frame `limit` has run (at the start, for 0).
+// Stops the run once frame `limit` has run (at the start, for 0). The program's own limit
+// (--frames) ends the run as a close does, so a new best is saved; a host that plays
+// games of its own (a verifier, a tool) only stops, and leaves the settings file alone.
 class FrameLimit : public RunObserver {
 public:
-    explicit FrameLimit(int64_t limit) : limit_(limit) {}
-    void AfterHighScoreRead(TForm1&, RunStatus&) override;
-    void AfterFrame(TForm1&, RunStatus& run) override;
+    enum class AtLimit { Stop, Close };
+    explicit FrameLimit(int64_t limit, AtLimit atLimit = AtLimit::Stop)
+        : limit_(limit), atLimit_(atLimit)
+    {
+    }
+    void AfterHighScoreRead(TForm1& form, RunStatus&) override;
+    void AfterFrame(TForm1& form, RunStatus& run) override;
 
 private:
+    void End(TForm1& form) const;
+
     int64_t limit_;
+    AtLimit atLimit_;
+};
+
+// Ends the run, as a closed pipe of any output does, once a line to the standard output
+// or error could not be written because their reader has gone (`korvald ... | head`).
+class ClosedConsole : public RunObserver {
+public:
+    void AfterFrame(TForm1&, RunStatus& run) override;
 };
 
 // Calls `onGameOver` with the game's final score in the frame a game ends, once its last

@@ -8,12 +8,21 @@
 
 #include "app/GameSession.h"
 
-void RunStatus::OutputFailed(const std::string& error)
+void RunStatus::OutputFailed(const std::string& error, OutputEnd end)
 {
     if (error.empty()) return;
+    if (end == OutputEnd::ReaderGone) endRequested_ = true;
     if (std::find(reported_.begin(), reported_.end(), error) != reported_.end()) return;
     reported_.push_back(error);
+    if (end != OutputEnd::CutShort) ++failed_;
     std::fprintf(stderr, "korvald: %s\n", error.c_str());
+}
+
+void RunStatus::OutputFailed(const io::OutputFile& file)
+{
+    OutputFailed(file.Error(), file.ReaderGone() ? OutputEnd::ReaderGone
+                               : file.CutShort() ? OutputEnd::CutShort
+                                                 : OutputEnd::Failed);
 }
 
 void ObservedRun::Attach(SessionSetup& setup)
@@ -52,6 +61,10 @@ std::vector<cdx::PlatformEvent> ObservedRun::ScriptedEvents()
 {
     std::vector<cdx::PlatformEvent> events;
     for (auto& observer : observers_) observer->AddScriptedEvents(status_.frame_ + 1, events);
+    if (status_.endRequested_ && !status_.endSent_) {
+        status_.endSent_ = true;
+        events.push_back(cdx::PlatformEvent::CloseRequested);
+    }
     return events;
 }
 

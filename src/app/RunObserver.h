@@ -16,9 +16,17 @@
 
 #include "cdx/Platform.h"
 #include "game/FrameObserver.h"
+#include "io/OutputFile.h"
 #include "sound/SoundSystem.h"
 
 struct SessionSetup;
+
+// How an output failed.
+enum class OutputEnd {
+    Failed,      // the run goes on and ends with exit 1
+    ReaderGone,  // a closed pipe: the consumer has gone, so the run ends as a close does
+    CutShort,    // a stop signal gave up on a stalled reader: said, and the stop's status
+};
 
 // What the observers of one run share.
 class RunStatus {
@@ -28,16 +36,22 @@ public:
     // The sound calls of the frame just run (or of the start, before frame 1).
     const std::vector<sound::Cue>& Cues() const { return cues_; }
 
-    // An output failed: said once on stderr as it happens; the run goes on and ends with
-    // exit 1.
-    void OutputFailed(const std::string& error);
-    bool OutputsWhole() const { return reported_.empty(); }
+    // An output failed: said once on stderr as it happens; see OutputEnd for what follows.
+    void OutputFailed(const std::string& error, OutputEnd end = OutputEnd::Failed);
+    // The same for a file of the run, from how its write failed.
+    void OutputFailed(const io::OutputFile& file);
+    bool OutputsWhole() const { return failed_ == 0; }
+    // An output's reader has gone: the next message step closes the game.
+    bool EndRequested() const { return endRequested_; }
 
 private:
     friend class ObservedRun;
     int64_t frame_ = 0;
     std::vector<sound::Cue> cues_;
     std::vector<std::string> reported_;
+    int failed_ = 0;
+    bool endRequested_ = false;
+    bool endSent_ = false;
 };
 
 class RunObserver {
@@ -80,6 +94,7 @@ public:
     bool Finish(bool started);
 
     const RunStatus& Status() const { return status_; }
+    RunStatus& Status() { return status_; }
 
     void AfterHighScoreRead(TForm1& form) override;
     void BeforeFrame(TForm1& form) override;

@@ -4,7 +4,9 @@
 #include "app/Runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "app/Usage.h"
 #include "cdx/Display.h"
 #include "cdx/Platform.h"
+#include "cdx/StopSignals.h"
 #include "game/SimulationVersion.h"
 #include "game/uMainform.h"
 #include "sound/SoundSystem.h"
@@ -109,22 +112,35 @@ int Run(const Options& options, const RunHooks& hooks)
     if (recording) run.Add(std::move(recording));
     if (!options.shots.empty()) run.Add<FrameShots>(options.shots);
     if (!options.audioOut.empty()) run.Add<SoundRender>();
+    run.Add<ClosedConsole>();
     if (hooks.gameOver) run.Add<GameOverNotice>(hooks.gameOver);
-    if (options.frames) run.Add<FrameLimit>(*options.frames);
+    if (options.frames) run.Add<FrameLimit>(*options.frames, FrameLimit::AtLimit::Close);
     run.Attach(setup);
 
     int exitCode = 0;
+    bool saveFailed = false;
     {
         GameSession session(std::move(setup));
         session.Run();
         if (options.autoplay && options.headless) {
             std::printf("Score %d HighScore %d\n", session.Form().Score, session.Form().HighScore);
+            // A closed pipe that already ended the run is not said again for this line.
+            if (std::fflush(stdout) != 0 && !(errno == EPIPE && run.Status().EndRequested())) {
+                run.Status().OutputFailed("cannot write the standard output: " +
+                                          std::string(std::strerror(errno)));
+            }
         }
         if (const auto display = cdx::CurrentDisplayChoices()) settings.Save(*display);
         exitCode = session.ExitCode();
+        saveFailed = session.Started() && session.Form().LastSaveFailed();
     }
     // The outputs are complete once the session has closed the sound.
     if (!run.Finish(exitCode == 0)) exitCode = std::max(exitCode, kOutputFailed);
+    // A run a stop signal cut short says so as a shell expects (128 + the signal), unless
+    // something failed on the way out: the save of the best, or an output.
+    if (const int signal = cdx::StopSignalNumber(); signal != 0 && exitCode == 0) {
+        exitCode = saveFailed ? kOutputFailed : 128 + signal;
+    }
     return exitCode;
 }
 

@@ -89,9 +89,15 @@ UsageDocument MakeUsage()
         {"Exit status",
          "",
          {
-             {"0", "the game ended normally"},
-             {"1", "it could not start (a missing picture, no display) or failed while running"},
+             {"0", "the game ended normally (closed, or at the --frames limit)"},
+             {"1",
+              "it could not start (a missing picture, no display) or failed while running "
+              "(an output could not be written or its reader went away, the display was "
+              "lost, or a stopped run could not save the high score)"},
              {"2", "a bad option or input script"},
+             {"128+N",
+              "signal N stopped it (SIGHUP 129, SIGINT 130, SIGTERM 143) once the high score "
+              "was saved"},
          }},
     };
     return doc;

@@ -6,12 +6,21 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "io/OutputFile.h"
+
 namespace cdx {
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t firstSignal = 0;
 
-extern "C" void OnStopSignal(int) { stopRequested = 1; }
+extern "C" void OnStopSignal(int signal)
+{
+    if (firstSignal == 0) firstSignal = signal;
+    stopRequested = 1;
+}
+
+bool StopSignalCame() { return firstSignal != 0; }
 
 }  // namespace
 
@@ -29,6 +38,9 @@ void CatchStopSignals()
         if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         sigaction(signal, &action, nullptr);
     }
+    std::signal(SIGPIPE, SIG_IGN);
+    // An output whose reader stalls must not keep a stopped run from ending.
+    io::GiveUpWaitsWhen(&StopSignalCame);
 }
 
 bool StopRequested() { return stopRequested != 0; }
@@ -39,5 +51,7 @@ bool TakeStopRequest()
     stopRequested = 0;
     return true;
 }
+
+int StopSignalNumber() { return firstSignal; }
 
 }  // namespace cdx

@@ -63,6 +63,8 @@ public:
     void SaveHighScore();
     void SaveSettledHighScore();
     void SaveAfterClose();
+    // The last save of the high score failed (and said so).
+    bool LastSaveFailed() const { return !lastSaveError_.empty(); }
     // The frame loop's own steps.
     void RunFrame();
     // A frame's work between its timer and its observer: state routine, panel and HUD,

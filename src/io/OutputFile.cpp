@@ -4,15 +4,31 @@
 #include "io/OutputFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "io/FileReader.h"
 
 namespace io {
+
+namespace {
+
+bool (*giveUpWaits)() = nullptr;
+
+// How long a stopping run still waits for a slow reader to take a piece.
+constexpr auto kGraceAfterStop = std::chrono::seconds(1);
+// How often a wait for a reader looks whether the run is stopping.
+constexpr int kWaitSliceMs = 50;
+
+}  // namespace
+
+void GiveUpWaitsWhen(bool (*stopping)()) { giveUpWaits = stopping; }
 
 std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, bool seekable,
                                                std::string& error)
@@ -45,8 +61,9 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, bool see
         ::close(fd);
         return nullptr;
     }
-    // From here writes may wait for a slow reader: the run's output is complete or failed.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A pipe or device stays non-blocking: its writes wait for a slow reader in poll(),
+    // which looks between waits whether the run is stopping (a blocked write would not).
+    if (regular) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::unique_ptr<OutputFile>(new OutputFile(fd, path, regular));
 }
 
@@ -62,7 +79,12 @@ OutputFile::~OutputFile()
 
 bool OutputFile::Fail(int error)
 {
-    if (error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(error);
+    if (error_.empty()) {
+        error_ = "cannot write " + path_ + ": " +
+                 (error == EPIPE ? std::string("its reader has gone (a closed pipe)")
+                                 : std::strerror(error));
+        readerGone_ = error == EPIPE;
+    }
     // Whatever part of the last piece got in is cut off again.
     if (regular_) (void)::ftruncate(fd_, static_cast<off_t>(size_));
     return false;
@@ -76,12 +98,35 @@ bool OutputFile::Append(std::span<const std::uint8_t> bytes)
         const ssize_t wrote = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (wrote < 0) {
             if (errno == EINTR) continue;
-            return Fail(errno);
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return Fail(errno);
+            if (!WaitForReader()) {
+                error_ = "cannot write " + path_ +
+                         ": the run was stopped while its reader was not reading";
+                cutShort_ = true;
+                return false;
+            }
+            continue;
         }
         done += static_cast<size_t>(wrote);
     }
     size_ += bytes.size();
     return true;
+}
+
+bool OutputFile::WaitForReader()
+{
+    std::optional<std::chrono::steady_clock::time_point> giveUpAt;
+    for (;;) {
+        if (giveUpWaits != nullptr && giveUpWaits()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!giveUpAt) giveUpAt = now + kGraceAfterStop;
+            if (now >= *giveUpAt) return false;
+        }
+        pollfd ready{fd_, POLLOUT, 0};
+        const int polled = ::poll(&ready, 1, kWaitSliceMs);
+        // Ready, an error or a hang-up: the next write says which. A signal: look again.
+        if (polled > 0 || (polled < 0 && errno != EINTR)) return true;
+    }
 }
 
 bool OutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes)

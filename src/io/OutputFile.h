@@ -7,7 +7,8 @@
 // the start; a FIFO or character device (a pipe reader, /dev/null) is written to as it
 // is; anything else is refused. A failed write is kept as one message naming the file,
 // and a regular file is cut back to the last whole piece written, so it never ends in
-// half a line.
+// half a line. A pipe or device waits for a slow reader, but not for one that has gone
+// (the write fails) nor, once the run is being stopped, for one that has stalled.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -40,6 +41,10 @@ public:
     bool Close();
 
     bool Failed() const { return !error_.empty(); }
+    // The failure was a pipe whose reader has gone (closed its end).
+    bool ReaderGone() const { return readerGone_; }
+    // The failure was a wait for a stalled reader, given up because the run is stopping.
+    bool CutShort() const { return cutShort_; }
     // "cannot write PATH: REASON" after a failure, else empty.
     const std::string& Error() const { return error_; }
     const std::string& Path() const { return path_; }
@@ -48,12 +53,20 @@ public:
 private:
     OutputFile(int fd, std::string path, bool regular);
     bool Fail(int error);
+    // Waits until a pipe or device takes more; false when the run stops meanwhile.
+    bool WaitForReader();
 
     int fd_;
     std::string path_;
     bool regular_;
     std::uint64_t size_ = 0;
     std::string error_;
+    bool readerGone_ = false;
+    bool cutShort_ = false;
 };
+
+// Once `stopping` returns true (the run is being stopped), a write that waits for a slow
+// reader waits a moment more and then gives up, failing as cut short. Never, when unset.
+void GiveUpWaitsWhen(bool (*stopping)());
 
 }  // namespace io

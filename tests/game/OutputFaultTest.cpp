@@ -192,3 +192,79 @@ TEST(Faults, AKilledSoundRenderIsAWholeWavOfWhatItWrote)
         sound::ReadWav({reinterpret_cast<const uint8_t*>(file.data()), file.size()}, error);
     ASSERT_TRUE(sound) << error;
 }
+
+namespace {
+
+// The high score in the last whole line of a trace; -1 when there is none.
+long long LastHighScore(const std::string& trace)
+{
+    const size_t end = trace.rfind('\n');
+    if (end == std::string::npos) return -1;
+    const size_t start = end == 0 ? 0 : trace.rfind('\n', end - 1);
+    return Json::Parse(
+               trace.substr(start == std::string::npos ? 0 : start + 1,
+                            end - (start == std::string::npos ? 0 : start + 1)))["HighScore"]
+        .Int();
+}
+
+long long SavedBest(const FaultDir& dir)
+{
+    const std::string text = dir.Read("Korvald.ini");
+    const size_t at = text.find("Hi=");
+    return at == std::string::npos ? -1 : std::stoll(text.substr(at + 3));
+}
+
+}  // namespace
+
+TEST(Faults, AClosedPipeEndsTheRunSavingTheBestWithOneLineNamingIt)
+{
+    // The pilot plays on and on; a pipe whose reader goes away part of the way ends it.
+    struct ClosedPipe {
+        const char* name;
+        std::vector<std::string> args;
+        const char* pipeline;  // bash, with the game as "$@"
+        const char* named;     // in the one line of the game
+    };
+    const ClosedPipe cases[] = {
+        {"the trace",
+         {"--trace", "/dev/stdout"},
+         R"("$@" 2>err.txt | head -c 3000000 >got.txt)",
+         "/dev/stdout"},
+        {"the recording",
+         {"--record", "/dev/stdout", "--trace", "trace.jsonl"},
+         R"("$@" 2>err.txt | head -c 1000 >got.txt)",
+         "/dev/stdout"},
+        // Screenshots that fail each say a line on stderr; the second finds no reader.
+        {"the standard error",
+         {"--trace", "trace.jsonl", "--shot", "2000:no/a.png", "--shot", "2500:no/b.png"},
+         R"("$@" 2>&1 >/dev/null | head -n 1 >err.txt)",
+         "no/a.png"},
+    };
+    for (const ClosedPipe& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultDir dir;
+        dir.Write("Korvald.ini", "");
+        std::vector<std::string> args = {"--headless", "--autoplay", "--seed", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const GameResult run = RunRaw(
+            dir, args,
+            {"bash", "-c", std::string(c.pipeline) + "\necho \"EXIT ${PIPESTATUS[0]}\"", "pipe"},
+            std::chrono::seconds(120));
+        EXPECT_NE(run.output.find("EXIT 1\n"), std::string::npos) << run.output;
+        const std::string said = dir.Read("err.txt");
+        EXPECT_EQ(CountLines(said, "korvald: "), 1) << said;
+        EXPECT_EQ(CountLines(said, c.named), 1) << said;
+
+        const std::string trace =
+            dir.Read(fs::exists(dir / "trace.jsonl") ? "trace.jsonl" : "got.txt");
+        const long long best = LastHighScore(trace);
+        EXPECT_GT(best, 0);
+        // A trace of our own holds every frame; the pipe only what its reader took.
+        if (fs::exists(dir / "trace.jsonl")) {
+            EXPECT_EQ(SavedBest(dir), best);
+            EXPECT_LT(CountLines(trace, "\"frame\""), 2600) << "the run ends with the pipe";
+        } else {
+            EXPECT_GE(SavedBest(dir), best);
+        }
+    }
+}

@@ -119,6 +119,20 @@ TEST(Settings, TheSystemsCloseCommandSavesToo)
     EXPECT_EQ(dir.Read("Korvald.ini"), "[Settings]\nHi=0\n");
 }
 
+TEST(Settings, TheFrameLimitEndsTheRunAsACloseDoesAndSavesTheBest)
+{
+    // Frame 3000 comes in the middle of a game, before the new best has settled.
+    GameDir dir;
+    const GameResult run =
+        RunRaw(dir, {"--headless", "--autoplay", "--seed", "3", "--frames", "3000"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t at = run.output.find("HighScore ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const long long best = std::stoll(run.output.substr(at + 10));
+    EXPECT_GT(best, 0);
+    EXPECT_EQ(dir.Read("Korvald.ini"), "[Settings]\nHi=" + std::to_string(best) + "\n");
+}
+
 TEST(Settings, AnUnwritableFileStillClosesWithAMessage)
 {
     GameDir dir;

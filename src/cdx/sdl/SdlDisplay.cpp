@@ -10,6 +10,8 @@
 
 #include "cdx/CDXSurface.h"
 #include "cdx/OnScreenNote.h"
+#include "cdx/sdl/BoxProcess.h"
+#include "cdx/sdl/LostDisplay.h"
 #include "cdx/sdl/PngReader.h"
 #include "cdx/sdl/SdlWindow.h"
 
@@ -163,6 +165,7 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return SdlFailure("cannot start SDL video");
     }
+    WatchForLostDisplay();
     if (!RealDisplay()) {
         const std::string driver = SDL_GetCurrentVideoDriver();
         if (startVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -231,6 +234,8 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     s.shown = std::make_unique<CDXSurface>(width, height);
     s.presented = false;
     if (mode == DisplayMode::Fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    // Again: the window and the renderer may have put handlers of their own in.
+    WatchForLostDisplay();
     return "";
 }
 
@@ -413,6 +418,7 @@ SDL_Window* ActiveWindow() { return State().window; }
 void ShowErrorBox(const char* text, bool overWindow)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    const BoxProcessGuard endsWithUs;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Korvald cannot start", text,
                              overWindow ? State().window : nullptr);
 }
