@@ -3,6 +3,7 @@
 
 #include "app/OutputObservers.h"
 
+#include "app/PictureHash.h"
 #include "app/Trace.h"
 #include "cdx/CDXSurface.h"
 #include "game/uMainform.h"

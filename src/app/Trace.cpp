@@ -9,22 +9,6 @@
 #include "app/ShortestFloat.h"
 #include "game/uMainform.h"
 
-uint64_t HashPixels(std::span<const uint32_t> pixels)
-{
-    // FNV-1a over pairs of pixels: quick enough for every frame of a long run.
-    uint64_t hash = 0xcbf29ce484222325ull;
-    size_t i = 0;
-    for (; i + 1 < pixels.size(); i += 2) {
-        hash ^= uint64_t{pixels[i]} | (uint64_t{pixels[i + 1]} << 32);
-        hash *= 0x100000001b3ull;
-    }
-    if (i < pixels.size()) {
-        hash ^= pixels[i];
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
 std::string FormatFloat(float value)
 {
 #if defined(__EMSCRIPTEN__)

@@ -14,9 +14,6 @@
 class TForm1;
 class CDXSurface;
 
-// 64-bit hash of a picture's pixels: equal pictures, equal hashes.
-uint64_t HashPixels(std::span<const uint32_t> pixels);
-
 // Shortest text that reads back to the same 32-bit float.
 std::string FormatFloat(float value);
 
