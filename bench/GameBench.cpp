@@ -8,7 +8,7 @@
 #include <string>
 
 #include "BenchGame.h"
-#include "app/Trace.h"
+#include "app/PictureHash.h"
 
 namespace {
 

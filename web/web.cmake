@@ -13,6 +13,12 @@ set(KORVALD_PACK_DIR "" CACHE PATH "Folder whose art/ goes into the site's data 
 add_executable(korvald src/main_web.cpp ${CDX_SOURCES} ${SOUND_SOURCES} ${OTHER_SOURCES})
 target_include_directories(korvald PRIVATE src)
 target_compile_definitions(korvald PRIVATE KORVALD_VERSION="${PROJECT_VERSION}")
+# xxHash is a header alone (inline code, nothing to link): the host's copy from
+# libxxhash-dev, copied into a folder of its own so that no other host header is seen.
+find_path(KORVALD_XXHASH_DIR xxhash.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+          REQUIRED)
+configure_file(${KORVALD_XXHASH_DIR}/xxhash.h ${CMAKE_CURRENT_BINARY_DIR}/xxhash/xxhash.h COPYONLY)
+target_include_directories(korvald PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/xxhash)
 # WebAssembly's 128-bit vectors and bulk memory (every current browser has both): the
 # kit's four-pixel steps (written for SSE2, which emscripten maps onto these vectors) and
 # row copies that stay inside the module instead of calling out to JavaScript.

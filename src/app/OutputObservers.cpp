@@ -3,6 +3,7 @@
 
 #include "app/OutputObservers.h"
 
+#include "app/PictureHash.h"
 #include "app/Trace.h"
 #include "cdx/CDXSurface.h"
 #include "game/uMainform.h"
@@ -20,7 +21,10 @@ void TraceWriter::Write(TForm1& form, RunStatus& run)
     if (file_->Failed()) return;
     const CDXSurface* picture = form.Display ? form.Display->BackBuffer() : nullptr;
     const uint64_t hash = picture ? HashPixels(picture->Pixels()) : HashPixels({});
-    if (!file_->Append(TraceLine(run.Frame(), form, run.Cues(), hash) + '\n')) {
+    line_.clear();
+    AppendTraceLine(line_, run.Frame(), form, run.Cues(), hash);
+    line_ += '\n';
+    if (!file_->Append(line_)) {
         run.OutputFailed(*file_);
     }
 }

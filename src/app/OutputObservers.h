@@ -27,6 +27,7 @@ private:
     void Write(TForm1& form, RunStatus& run);
 
     std::unique_ptr<io::OutputFile> file_;
+    std::string line_;  // kept from frame to frame, so its room is made once
 };
 
 // Saves the picture of chosen frames as PNG; a frame the run never reached is a failed

@@ -3,27 +3,13 @@
 
 #include "app/Trace.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "app/ShortestFloat.h"
 #include "game/uMainform.h"
-
-uint64_t HashPixels(std::span<const uint32_t> pixels)
-{
-    // FNV-1a over pairs of pixels: quick enough for every frame of a long run.
-    uint64_t hash = 0xcbf29ce484222325ull;
-    size_t i = 0;
-    for (; i + 1 < pixels.size(); i += 2) {
-        hash ^= uint64_t{pixels[i]} | (uint64_t{pixels[i + 1]} << 32);
-        hash *= 0x100000001b3ull;
-    }
-    if (i < pixels.size()) {
-        hash ^= pixels[i];
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
 
 std::string FormatFloat(float value)
 {
@@ -49,78 +35,133 @@ std::string HandleName(const void* handle, const TForm1& form)
     return "null";
 }
 
-void AppendEscaped(std::string& out, const std::string& text)
-{
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-}
-
+// A JSON line written straight into the caller's string: the string is grown ahead (a
+// string kept from line to line is grown once), each piece is stored at the end, and the
+// string is cut to what was written when the line is done. Keys are literals; numbers
+// are formatted in place.
 class JsonLine {
 public:
-    void Key(const char* name)
+    explicit JsonLine(std::string& out) : out_(out), used_(out.size()) {}
+    ~JsonLine() { out_.resize(used_); }
+    JsonLine(const JsonLine&) = delete;
+    JsonLine& operator=(const JsonLine&) = delete;
+
+    template <size_t N>
+    void Key(const char (&name)[N])
     {
-        if (needComma_) out_ += ',';
-        out_ += '"';
-        out_ += name;
-        out_ += "\":";
-        needComma_ = false;
+        constexpr size_t length = N - 1;
+        char* p = Room(length + 4);
+        if (needComma_) *p++ = ',';
+        *p++ = '"';
+        std::memcpy(p, name, length);
+        p += length;
+        *p++ = '"';
+        *p++ = ':';
+        Wrote(p, false);
     }
-    void Int(const char* name, int64_t value)
+    template <size_t N>
+    void Int(const char (&name)[N], int64_t value)
     {
         Key(name);
-        out_ += std::to_string(value);
-        needComma_ = true;
+        constexpr size_t kMost = 20;  // -9223372036854775808
+        char* p = Room(kMost);
+        Wrote(std::to_chars(p, p + kMost, value).ptr, true);
     }
-    void Float(const char* name, float value)
+    template <size_t N>
+    void Float(const char (&name)[N], float value)
     {
         Key(name);
-        out_ += FormatFloat(value);
-        needComma_ = true;
+#if defined(__EMSCRIPTEN__)
+        // Its standard library cannot write floats with to_chars.
+        Text(ShortestFloatText(value));
+#else
+        constexpr size_t kMost = 32;  // the longest float is 15 characters
+        char* p = Room(kMost);
+        Wrote(std::to_chars(p, p + kMost, value).ptr, true);
+#endif
     }
-    void Bool(const char* name, bool value)
+    template <size_t N>
+    void Bool(const char (&name)[N], bool value)
     {
         Key(name);
-        out_ += value ? "true" : "false";
-        needComma_ = true;
+        Text(value ? std::string_view("true") : std::string_view("false"));
     }
-    void String(const char* name, const std::string& value)
+    // A string value, escaped: quote and backslash, and control characters as \u00XX.
+    void StringValue(std::string_view value)
+    {
+        char* p = Room(value.size() * 6 + 3);
+        if (needComma_) *p++ = ',';
+        *p++ = '"';
+        for (const char c : value) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                *p++ = '\\';
+                *p++ = c;
+            } else if (byte < 0x20) {
+                static constexpr char kHex[] = "0123456789abcdef";
+                std::memcpy(p, "\\u00", 4);
+                p[4] = kHex[byte >> 4];
+                p[5] = kHex[byte & 15];
+                p += 6;
+            } else {
+                *p++ = c;
+            }
+        }
+        *p++ = '"';
+        Wrote(p, true);
+    }
+    // A 64-bit value as 16 lower-case hex digits, in quotes.
+    template <size_t N>
+    void Hex64(const char (&name)[N], uint64_t value)
     {
         Key(name);
-        StringValue(value);
-    }
-    void StringValue(const std::string& value)
-    {
-        if (needComma_) out_ += ',';
-        out_ += '"';
-        AppendEscaped(out_, value);
-        out_ += '"';
-        needComma_ = true;
+        static constexpr char kHex[] = "0123456789abcdef";
+        char* p = Room(18);
+        *p++ = '"';
+        for (int shift = 60; shift >= 0; shift -= 4) *p++ = kHex[(value >> shift) & 15];
+        *p++ = '"';
+        Wrote(p, true);
     }
     void Open(char bracket)
     {
-        if (needComma_) out_ += ',';
-        out_ += bracket;
-        needComma_ = false;
+        char* p = Room(2);
+        if (needComma_) *p++ = ',';
+        *p++ = bracket;
+        Wrote(p, false);
     }
     void Close(char bracket)
     {
-        out_ += bracket;
-        needComma_ = true;
+        char* p = Room(1);
+        *p++ = bracket;
+        Wrote(p, true);
     }
-    std::string& Text() { return out_; }
 
 private:
-    std::string out_;
+    // Where the next `size` bytes go.
+    char* Room(size_t size)
+    {
+        if (used_ + size > out_.size()) [[unlikely]]
+            Grow(size);
+        return out_.data() + used_;
+    }
+    [[gnu::noinline]] void Grow(size_t size)
+    {
+        out_.resize(std::max(2 * out_.size(), used_ + size + 1024));
+    }
+    void Wrote(const char* end, bool needComma)
+    {
+        used_ = static_cast<size_t>(end - out_.data());
+        needComma_ = needComma;
+    }
+    void Text(std::string_view text)
+    {
+        char* p = Room(text.size());
+        std::memcpy(p, text.data(), text.size());
+        Wrote(p + text.size(), true);
+    }
+
+    std::string& out_;
+    size_t used_;
     bool needComma_ = false;
 };
 
@@ -144,10 +185,10 @@ std::string FormatCue(const sound::Cue& cue, const TForm1& form)
     return text + ")";
 }
 
-std::string TraceLine(int64_t frame, const TForm1& f, std::span<const sound::Cue> cues,
-                      uint64_t pictureHash)
+void AppendTraceLine(std::string& out, int64_t frame, const TForm1& f,
+                     std::span<const sound::Cue> cues, uint64_t pictureHash)
 {
-    JsonLine j;
+    JsonLine j(out);
     j.Open('{');
     j.Int("frame", frame);
     j.Int("GameState", f.GameState);
@@ -223,9 +264,14 @@ std::string TraceLine(int64_t frame, const TForm1& f, std::span<const sound::Cue
     for (const sound::Cue& cue : cues) j.StringValue(FormatCue(cue, f));
     j.Close(']');
 
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(pictureHash));
-    j.String("Hash", hash);
+    j.Hex64("Hash", pictureHash);
     j.Close('}');
-    return std::move(j.Text());
+}
+
+std::string TraceLine(int64_t frame, const TForm1& form, std::span<const sound::Cue> cues,
+                      uint64_t pictureHash)
+{
+    std::string line;
+    AppendTraceLine(line, frame, form, cues, pictureHash);
+    return line;
 }

@@ -14,15 +14,15 @@
 class TForm1;
 class CDXSurface;
 
-// 64-bit hash of a picture's pixels: equal pictures, equal hashes.
-uint64_t HashPixels(std::span<const uint32_t> pixels);
-
 // Shortest text that reads back to the same 32-bit float.
 std::string FormatFloat(float value);
 
 // One sound call as Name(arg,...), handles written as the form's field names.
 std::string FormatCue(const sound::Cue& cue, const TForm1& form);
 
+// Appends one trace line, without the newline, to `out`.
+void AppendTraceLine(std::string& out, int64_t frame, const TForm1& form,
+                     std::span<const sound::Cue> cues, uint64_t pictureHash);
 // One trace line, without the newline.
 std::string TraceLine(int64_t frame, const TForm1& form, std::span<const sound::Cue> cues,
                       uint64_t pictureHash);

@@ -46,6 +46,13 @@ void KeyedRowScalar(const uint32_t* src, uint32_t* dst, int count, uint32_t key)
     }
 }
 
+using CopyRowFn = void (*)(const uint32_t* src, uint32_t* dst, int count);
+
+void CopyRowPlain(const uint32_t* src, uint32_t* dst, int count)
+{
+    std::memcpy(dst, src, static_cast<size_t>(count) * sizeof(uint32_t));
+}
+
 // Rows of a keyed copy choose between source and target by a compare mask instead of a
 // branch, several pixels a step. A row whose length is no whole number of steps ends
 // with a step that overlaps the one before it, worked out before the others are stored
@@ -57,6 +64,20 @@ inline __m128i KeyedStep(const uint32_t* src, const uint32_t* dst, __m128i keys)
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
     const __m128i isKey = _mm_cmpeq_epi32(s, keys);
     return _mm_or_si128(_mm_and_si128(isKey, d), _mm_andnot_si128(isKey, s));
+}
+
+// A row with no key inside: copied without reading the target (a target read right
+// after overlapping stores of the sprite before waits for them). The last step overlaps
+// the one before it; every step is loaded before any is stored.
+void CopyRowSse2(const uint32_t* src, uint32_t* dst, int count)
+{
+    if (count < 4) return CopyRowPlain(src, dst, count);
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + count - 4));
+    for (int i = 0; i < count - 4; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + count - 4), tail);
 }
 
 void KeyedRowSse2(const uint32_t* src, uint32_t* dst, int count, uint32_t key)
@@ -82,6 +103,17 @@ __attribute__((target("avx2"))) inline __m256i KeyedStepAvx2(const uint32_t* src
     return _mm256_blendv_epi8(s, d, _mm256_cmpeq_epi32(s, keys));
 }
 
+__attribute__((target("avx2"))) void CopyRowAvx2(const uint32_t* src, uint32_t* dst, int count)
+{
+    if (count < 8) return CopyRowSse2(src, dst, count);
+    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + count - 8));
+    for (int i = 0; i < count - 8; i += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + count - 8), tail);
+}
+
 __attribute__((target("avx2"))) void KeyedRowAvx2(const uint32_t* src, uint32_t* dst, int count,
                                                   uint32_t key)
 {
@@ -99,7 +131,7 @@ __attribute__((target("avx2"))) void KeyedRowAvx2(const uint32_t* src, uint32_t*
 
 // Every row of a keyed draw, each inside its span when there are spans; `Row` is
 // inlined into the loop, one loop for each width of step.
-template <KeyedRowFn Row>
+template <KeyedRowFn Row, CopyRowFn Copy>
 inline void KeyedRows(const CDXSurface& source, SourceRect from, std::span<const KeyedSpan> spans,
                       CDXSurface& target, const ClippedBlit& b, uint32_t key)
 {
@@ -109,14 +141,21 @@ inline void KeyedRows(const CDXSurface& source, SourceRect from, std::span<const
     for (int row = 0; row < b.height; ++row) {
         int begin = left;
         int end = right;
+        bool solid = false;
         if (!spans.empty()) {
             const KeyedSpan& span = spans[static_cast<size_t>(b.srcY - from.y + row)];
             begin = std::max(span.begin, left);
             end = std::min(span.end, right);
             if (begin >= end) continue;
+            solid = span.solid;
         }
-        Row(source.Row(b.srcY + row) + from.x + begin,
-            target.Row(b.dstY + row) + b.dstX + (begin - left), end - begin, key);
+        const uint32_t* src = source.Row(b.srcY + row) + from.x + begin;
+        uint32_t* dst = target.Row(b.dstY + row) + b.dstX + (begin - left);
+        if (solid) {
+            Copy(src, dst, end - begin);
+        } else {
+            Row(src, dst, end - begin, key);
+        }
     }
 }
 
@@ -131,7 +170,7 @@ __attribute__((target("avx2"), flatten)) void KeyedRowsAvx2(const CDXSurface& so
                                                             CDXSurface& target,
                                                             const ClippedBlit& b, uint32_t key)
 {
-    KeyedRows<KeyedRowAvx2>(source, from, spans, target, b, key);
+    KeyedRows<KeyedRowAvx2, CopyRowAvx2>(source, from, spans, target, b, key);
 }
 #endif
 
@@ -145,9 +184,9 @@ KeyedRowsFn ChosenKeyedRows()
         if (__builtin_cpu_supports("avx2")) return KeyedRowsAvx2;
 #endif
 #ifdef __SSE2__
-        return KeyedRows<KeyedRowSse2>;
+        return KeyedRows<KeyedRowSse2, CopyRowSse2>;
 #else
-        return KeyedRows<KeyedRowScalar>;
+        return KeyedRows<KeyedRowScalar, CopyRowPlain>;
 #endif
     }();
     return chosen;
@@ -181,7 +220,8 @@ std::vector<KeyedSpan> FindKeyedSpans(const CDXSurface& source, SourceRect from,
         while (begin < from.width && pixels[begin] == key) ++begin;
         int end = from.width;
         while (end > begin && pixels[end - 1] == key) --end;
-        spans[static_cast<size_t>(row)] = begin < end ? KeyedSpan{begin, end} : KeyedSpan{};
+        const bool solid = std::find(pixels + begin, pixels + end, key) == pixels + end;
+        spans[static_cast<size_t>(row)] = begin < end ? KeyedSpan{begin, end, solid} : KeyedSpan{};
     }
     return spans;
 }

@@ -28,10 +28,12 @@ void BlitKeyed(const CDXSurface& source, SourceRect from, CDXSurface& target, in
                int64_t destY, uint32_t key);
 
 // The columns [begin, end) of one row of a frame, counted from the frame's left edge,
-// outside which that row holds only the key; begin == end when it is all key.
+// outside which that row holds only the key; begin == end when it is all key. `solid`
+// when no pixel inside it is the key: such a row is copied without looking at the key.
 struct KeyedSpan {
     int begin = 0;
     int end = 0;
+    bool solid = false;
 };
 
 // One span for each row of `from` (which must lie inside `source`).

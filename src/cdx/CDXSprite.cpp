@@ -3,6 +3,7 @@
 
 #include "cdx/CDXSprite.h"
 
+#include <algorithm>
 #include <new>
 
 #include "cdx/Blit.h"
@@ -95,10 +96,16 @@ void CDXTile::SetTransparentFromCorner()
     // this narrow have no margins worth skipping, and their table could outgrow the
     // picture.
     keyedSpans_.clear();
+    inkRows_.clear();
     if (frameWidth_ < kMinSpannedFrameWidth) return;
     for (int frame = 0; frame < frameCount_; ++frame) {
         const auto spans = cdx::FindKeyedSpans(*picture_, FrameRect(*this, frame), key_);
         keyedSpans_.insert(keyedSpans_.end(), spans.begin(), spans.end());
+        const auto hasInk = [](const cdx::KeyedSpan& span) { return span.begin < span.end; };
+        const auto first = std::find_if(spans.begin(), spans.end(), hasInk);
+        const auto last = std::find_if(spans.rbegin(), spans.rend(), hasInk).base();
+        inkRows_.emplace_back(static_cast<int>(first - spans.begin()),
+                              static_cast<int>(std::max(first, last) - spans.begin()));
     }
 }
 
@@ -108,6 +115,12 @@ std::span<const cdx::KeyedSpan> CDXTile::KeyedSpans(int frame) const
     const size_t first = static_cast<size_t>(frame) * rows;
     if (frame < 0 || frame >= frameCount_ || first + rows > keyedSpans_.size()) return {};
     return std::span<const cdx::KeyedSpan>(keyedSpans_).subspan(first, rows);
+}
+
+std::pair<int, int> CDXTile::InkRows(int frame) const
+{
+    if (frame < 0 || static_cast<size_t>(frame) >= inkRows_.size()) return {0, frameHeight_};
+    return inkRows_[static_cast<size_t>(frame)];
 }
 
 int CDXSprite::LoadSheet(CDXScreen* screen, const std::string& file, int frameWidth,
@@ -127,8 +140,19 @@ int CDXSprite::DrawFrame(CDXSurface* target, int scrollX, int scrollY, BltType t
     const int64_t x = int64_t{PosX} - scrollX;
     const int64_t y = int64_t{PosY} - scrollY;
     if (type == BltTransparent && tile_.HasColourKey()) {
-        cdx::BlitKeyed(*tile_.Picture(), frame, tile_.KeyedSpans(FrameIndex), *target, x, y,
-                       tile_.ColourKey());
+        // Rows that are all key draw nothing: the draw starts at the first row with ink
+        // and stops after the last (a smoke puff is half empty rows).
+        std::span<const cdx::KeyedSpan> spans = tile_.KeyedSpans(FrameIndex);
+        cdx::SourceRect inked = frame;
+        int64_t top = y;
+        if (!spans.empty()) {
+            const auto [first, end] = tile_.InkRows(FrameIndex);
+            inked.y += first;
+            inked.height = end - first;
+            top += first;
+            spans = spans.subspan(static_cast<size_t>(first), static_cast<size_t>(end - first));
+        }
+        cdx::BlitKeyed(*tile_.Picture(), inked, spans, *target, x, top, tile_.ColourKey());
     } else {
         cdx::BlitOpaque(*tile_.Picture(), frame, *target, x, y);
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cdx/Blit.h"
@@ -46,6 +47,9 @@ public:
     // Where each row of frame `frame` holds anything but the colour key (empty without
     // a key or for a frame outside the sheet).
     std::span<const cdx::KeyedSpan> KeyedSpans(int frame) const;
+    // The rows [first, end) of frame `frame` outside which it holds only the key, where
+    // the frame has spans (first == end when it is all key); the whole frame otherwise.
+    std::pair<int, int> InkRows(int frame) const;
 
 private:
     std::unique_ptr<CDXSurface> picture_;
@@ -58,6 +62,8 @@ private:
     std::string loadError_;
     // One span per row of every frame, frame by frame, found when the key is set.
     std::vector<cdx::KeyedSpan> keyedSpans_;
+    // Each frame's rows with anything but the key, found with the spans.
+    std::vector<std::pair<int, int>> inkRows_;
 };
 
 class CDXSprite {

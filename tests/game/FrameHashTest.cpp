@@ -51,13 +51,13 @@ struct PinnedFrame {
 // The state each frame is pinned for is checked first, so a change to the game's rules
 // says so instead of showing up as a changed picture.
 const PinnedFrame kPinnedFrames[] = {
-    {3, "the title screen", 3, "445bdcd3418fc2b9"},
-    {7, "the first play frame", 10, "3ab91501247640d7"},
-    {2544, "shots with trails, an explosion, a red gauge", 10, "de258ebf8863931d"},
-    {2570, "the repair bonus banner", 10, "d882792664eeb4dc"},
-    {3124, "the satellite breaking up", 10, "a258e7a171f6efc9"},
-    {3258, "GAME OVER spread wide", 20, "a4e53b61a3b41300"},
-    {3450, "the title again", 3, "151408917d93d8e8"},
+    {3, "the title screen", 3, "0b8742ff71671829"},
+    {7, "the first play frame", 10, "bf9116eaf8f33f77"},
+    {2544, "shots with trails, an explosion, a red gauge", 10, "33c16b7b704d1672"},
+    {2570, "the repair bonus banner", 10, "85aefb43caa6dacc"},
+    {3124, "the satellite breaking up", 10, "b850b7659186ead3"},
+    {3258, "GAME OVER spread wide", 20, "80e672d2f441f1ee"},
+    {3450, "the title again", 3, "81b7b2753fb7224b"},
 };
 
 constexpr const char* kIfMeant =
@@ -65,7 +65,7 @@ constexpr const char* kIfMeant =
     "the new hashes";
 
 // Every frame of the game at once: a hash of all the frame hashes in order.
-constexpr const char* kAllFramesDigest = "e0abe28d33255528";
+constexpr const char* kAllFramesDigest = "446933c7b77f5ae8";
 
 std::string Digest(const GameResult& run)
 {
