@@ -12,8 +12,13 @@
 
 namespace ini {
 
-// A settings text longer than this is not ours: it is neither read nor written.
+// A settings text longer than this is not ours: it is neither read nor written. The fuzz
+// build makes it small, so that texts at and past it are as quick to try as any other.
+#ifdef KORVALD_INI_MAX_BYTES
+inline constexpr std::size_t kMaxBytes = KORVALD_INI_MAX_BYTES;
+#else
 inline constexpr std::size_t kMaxBytes = 1u << 20;
+#endif
 
 // The key's value in the first section of that name (names compare without case);
 // nullopt for a missing section or key, a text that is not a whole number, or a number
