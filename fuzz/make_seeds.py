@@ -7,6 +7,7 @@ import os
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+FUZZ_INI_MAX_BYTES = 512
 
 
 def put(target, name, data):
@@ -41,6 +42,16 @@ def settings():
         "odd_lines": "[Settings\n[ Settings ] trailing\n  Hi  =  7  \n=\n[]\nHi\n",
         "empty": "",
     }
+
+    # Texts at the size limit of the fuzz build (KORVALD_FUZZ_INI_MAX_BYTES in
+    # fuzz/CMakeLists.txt): full with no room for our key, with room to change its value,
+    # and one byte past it.
+    def padded(head, size, tail="\n"):
+        return head + ";" * (size - len(head) - len(tail)) + tail
+
+    cases["full_without_room"] = padded("[Settings]\nLo=1\n", FUZZ_INI_MAX_BYTES)
+    cases["room_for_ours"] = padded("[Settings]\nHi=5\n", FUZZ_INI_MAX_BYTES - 8)
+    cases["past_limit"] = padded("[Settings]\nHi=5\n", FUZZ_INI_MAX_BYTES + 1)
     for name, text in cases.items():
         put("fuzz_settings", name, text)
 

@@ -21,9 +21,13 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/korvald-fuzz.XXXXXX")"
 failed=()
 for target in "${targets[@]}"; do
     mkdir -p "$scratch/$target/new" "$scratch/$target/artifacts"
-    # Pictures and samples big enough to hold several frames of each sheet size.
+    # Pictures and samples big enough to hold several frames of each sheet size; settings
+    # texts past the fuzz build's reader limit (512 bytes and the 1 KiB a save may add).
     max_len=4096
-    case "$target" in fuzz_bmp_sheet | fuzz_wav) max_len=65536 ;; esac
+    case "$target" in
+        fuzz_bmp_sheet | fuzz_wav) max_len=65536 ;;
+        fuzz_settings) max_len=2048 ;;
+    esac
     echo "== $target: ${seconds}s"
     if "$build/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$scratch/$target/artifacts/" \

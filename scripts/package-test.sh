@@ -49,10 +49,18 @@ data=$home/.local/share/korvald
 grep -q "Hi=0" "$data/Korvald.ini" || fail "no high score in $data/Korvald.ini"
 [ "$(ls "$scratch/here")" = quit.txt ] || fail "files left where the launcher started"
 
+step "a file name ending in a newline is that file, not another"
+printf 'not ours' >"$scratch/here/notes"
+(cd "$scratch/here" && env -u XDG_DATA_HOME HOME="$home" /usr/games/korvald --headless --frames 3 \
+    --trace $'notes\n') || fail "the installed game did not run with an odd trace name"
+[ "$(cat "$scratch/here/notes")" = "not ours" ] || fail "the launcher wrote to another file"
+[ -s "$scratch/here/"$'notes\n' ] || fail "no trace in the file named with a newline"
+
 step "--help and --version with no home, or one that cannot be written, create nothing"
 nobody_home=$scratch/nobody-home
 mkdir -p "$nobody_home" "$scratch/nobody-here"
 chmod 555 "$nobody_home" "$scratch/nobody-here"
+chmod 711 "$scratch"  # mktemp's 0700 would keep that user out of the home, not just its writes
 as_nobody() { (cd "$scratch/nobody-here" && setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"); }
 as_nobody env -u HOME -u XDG_DATA_HOME /usr/games/korvald --help | grep -q -- "--window" || fail "--help without HOME"
 as_nobody env -u HOME -u XDG_DATA_HOME /usr/games/korvald --version | grep -q "^korvald " || fail "--version without HOME"

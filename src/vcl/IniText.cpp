@@ -43,7 +43,15 @@ struct Line {
 
 std::vector<Line> SplitLines(std::string_view content)
 {
+    // Counted first, so that the list is made once instead of grown line by line (with
+    // room for the two lines an edit may add).
+    size_t count = 3;
+    for (size_t at = content.find('\n'); at != std::string_view::npos;
+         at = content.find('\n', at + 1)) {
+        ++count;
+    }
     std::vector<Line> lines;
+    lines.reserve(count);
     while (!content.empty()) {
         const size_t newline = content.find('\n');
         if (newline == std::string_view::npos) {

@@ -14,7 +14,13 @@
 namespace ini {
 
 // A settings file of anyone's making up to this size is read and always takes our saves.
+// The fuzz build makes it small, so that texts at and past it are as quick to try as any
+// other.
+#ifdef KORVALD_INI_MAX_BYTES
+inline constexpr std::size_t kMaxBytes = KORVALD_INI_MAX_BYTES;
+#else
 inline constexpr std::size_t kMaxBytes = 1u << 20;
+#endif
 // What our saves can add to such a file: a section header and every key of ours (the
 // player's settings have eight), each with an old line we could not read kept as a
 // comment above it, and a line end for a last line that had none.

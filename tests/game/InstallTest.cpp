@@ -60,7 +60,7 @@ protected:
 
     fs::path Prefix() const { return scratch_.Path() / "prefix"; }
     fs::path Home() const { return scratch_.Path() / "home"; }
-    fs::path Here() const { return scratch_.Path() / "here"; }
+    fs::path Here() const { return here_; }
     fs::path DefaultData() const { return Home() / ".local/share/korvald"; }
 
     // Starts the installed launcher in Here() as the player: HOME is the new home
@@ -83,6 +83,7 @@ protected:
     }
 
     GameDir scratch_{false};
+    fs::path here_ = scratch_.Path() / "here";
     fs::path launcher_ = Prefix() / "bin/korvald";
 };
 
@@ -203,6 +204,32 @@ TEST_F(Installed, FileNamesOnTheCommandLineMeanWhatTheyMeantWhereTyped)
     EXPECT_EQ(PngSize(Here() / "shot12.png").first, 800u);
 }
 
+// Every argument reaches the game as it was typed: a trailing newline, spaces and leading
+// dashes in a file name, and in the name of the folder the launcher starts in, change
+// neither which file is meant nor any other file.
+TEST_F(Installed, OddFileNamesReachTheGameUntouched)
+{
+    for (const std::string folder : {"here", " -odd folder\n\n"}) {
+        SCOPED_TRACE(ShellQuote(folder));
+        here_ = scratch_.Path() / folder;
+        fs::create_directories(Here());
+        std::ofstream(Here() / "notes") << "not ours";
+        std::ofstream(Here() / "-keys .txt\n") << "seed 3\n2 space down\n3 space up\n";
+        const CommandResult run = Launch({"--headless", "--frames", "3", "--trace", "notes\n",
+                                          "--input", "-keys .txt\n", "--record=--rec\n", "--shot",
+                                          "2:-shot 2.png\n", "--audio-out", " sound.wav\n\n"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(ReadFile(Here() / "notes"), "not ours");
+        EXPECT_EQ(ReadFile(Here() / "notes\n").find("\"frame\":"), 1u) << "the trace";
+        EXPECT_NE(ReadFile(Here() / "--rec\n").find("2 space down"), std::string::npos);
+        EXPECT_EQ(PngSize(Here() / "-shot 2.png\n").first, 800u);
+        EXPECT_EQ(ReadFile(Here() / " sound.wav\n\n").rfind("RIFF", 0), 0u);
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Here())) ++files;
+        EXPECT_EQ(files, 6u) << "no other file is made beside them";
+    }
+}
+
 TEST_F(Installed, HelpAndVersionNeedNoHomeAndCreateNothing)
 {
     // No home at all, or one that cannot be written to: the same answers, and no folder
@@ -300,8 +327,8 @@ TEST_F(Installed, TheShellCompletesOptionsAndFileNames)
         const CommandResult result =
             Shell("cd " + ShellQuote(Here().string()) + " && bash -c " +
                   ShellQuote("source " + ShellQuote(completion.string()) + "; COMP_WORDS=(" + line +
-                        "); COMP_CWORD=" + std::to_string(words.size()) +
-                        "; _korvald; printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort"));
+                             "); COMP_CWORD=" + std::to_string(words.size()) +
+                             "; _korvald; printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort"));
         EXPECT_EQ(result.exitCode, 0) << result.output;
         return result.output;
     };

@@ -10,6 +10,7 @@
 
 #include "FaultFixture.h"
 #include "support/Files.h"
+#include "support/OrdinaryUser.h"
 
 namespace fs = std::filesystem;
 using namespace fault_test;
@@ -74,19 +75,18 @@ const SettingsFault kSettingsFaults[] = {
      false, 0},
 };
 
-std::vector<std::string> AsOrdinaryUser()
-{
-    if (geteuid() != 0) return {};
-    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-}
-
 }  // namespace
 
 TEST(Faults, SettingsFileTheGameCannotUseKeepsTheOldHighScore)
 {
-    if (geteuid() == 0 && !Installed("setpriv")) GTEST_SKIP() << "no setpriv to drop root";
+    const OrdinaryUser& user = AsOrdinaryUser();
+    bool skipped = false;
     for (const SettingsFault& fault : kSettingsFaults) {
         SCOPED_TRACE(fault.name);
+        if (fault.asOrdinaryUser && !user.unavailable.empty()) {
+            skipped = true;
+            continue;
+        }
         FaultDir dir;
         fault.prepare(dir);
         const bool isFile = fs::is_regular_file(fs::symlink_status(dir / "Korvald.ini"));
@@ -94,9 +94,10 @@ TEST(Faults, SettingsFileTheGameCannotUseKeepsTheOldHighScore)
         const std::string before = isFile ? ReadFile(dir / "Korvald.ini") : "";
         dir.Write("script.txt", kShortGame);
 
-        const GameResult run = RunRaw(
-            dir, {"--headless", "--seed", "5", "--input", "script.txt", "--trace", "trace.jsonl"},
-            fault.asOrdinaryUser ? AsOrdinaryUser() : std::vector<std::string>{});
+        const std::vector<std::string> args = {"--headless", "--seed",  "5",          "--input",
+                                               "script.txt", "--trace", "trace.jsonl"};
+        if (fault.asOrdinaryUser) user.LinkArt(dir);
+        const GameResult run = fault.asOrdinaryUser ? user.Run(dir, args) : RunRaw(dir, args);
         ExpectNoCrash(run);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(CountLines(run.output, "Korvald.ini"), fault.messages) << run.output;
@@ -114,6 +115,7 @@ TEST(Faults, SettingsFileTheGameCannotUseKeepsTheOldHighScore)
             EXPECT_EQ(fs::symlink_status(dir / "Korvald.ini").type(), typeBefore);
         }
     }
+    if (skipped) GTEST_SKIP() << "the cases of an ordinary user: " << user.unavailable;
 }
 
 TEST(Faults, AFullDiskKeepsTheOldHighScoreWhole)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/GameRun.h"
+#include "support/OrdinaryUser.h"
 #include "support/Scripts.h"
 
 namespace {
@@ -158,12 +159,10 @@ TEST(Settings, AReadOnlyFolderStillClosesKeepsTheOldFileAndNamesTheFolder)
         dir.Path(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
         std::filesystem::perm_options::add);
     // Root writes anywhere: run the game as an ordinary user to see the refusal.
-    std::vector<std::string> asUser;
-    if (geteuid() == 0) {
-        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
-        asUser = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    }
-    const GameResult run = RunRaw(dir, {"--headless", "--input", "script.txt"}, asUser);
+    const OrdinaryUser& user = AsOrdinaryUser();
+    if (!user.unavailable.empty()) GTEST_SKIP() << user.unavailable;
+    user.LinkArt(dir);
+    const GameResult run = user.Run(dir, {"--headless", "--input", "script.txt"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("cannot write ./Korvald.ini: its folder . does not let"),
               std::string::npos)

@@ -19,7 +19,8 @@ owner=$(id -un)
 if [ "$(id -u)" = 0 ]; then
     owner=nobody
     chown nobody "$dir"
-    as_owner=(runuser -u nobody --)
+    # From inside the cluster's folder: the caller's may be one that user cannot enter.
+    as_owner=(env -C "$dir" runuser -u nobody --)
 fi
 stop() {
     "${as_owner[@]}" "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true

@@ -54,9 +54,16 @@ long GameResult::FirstFrame(const std::string& key, long long value, size_t from
 GameResult RunRaw(const GameDir& dir, const std::vector<std::string>& args,
                   const std::vector<std::string>& prefix, std::chrono::milliseconds limit)
 {
+    return RunBinary(KORVALD_BINARY, dir, args, prefix, limit);
+}
+
+GameResult RunBinary(const std::string& binary, const GameDir& dir,
+                     const std::vector<std::string>& args, const std::vector<std::string>& prefix,
+                     std::chrono::milliseconds limit)
+{
     std::string line;
     for (const std::string& word : prefix) line += ShellQuote(word) + " ";
-    line += ShellQuote(KORVALD_BINARY);
+    line += ShellQuote(binary);
     for (const std::string& arg : args) line += " " + ShellQuote(arg);
     CommandResult run = RunCommand("cd " + ShellQuote(dir.Path().string()) + " && " + line,
                                    "the game to end", limit);

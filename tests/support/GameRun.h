@@ -51,3 +51,8 @@ GameResult RunGame(const GameDir& dir, const std::string& script,
 GameResult RunRaw(const GameDir& dir, const std::vector<std::string>& args,
                   const std::vector<std::string>& prefix = {},
                   std::chrono::milliseconds limit = kCommandLimit);
+// The same with another copy of the game (see support/OrdinaryUser.h).
+GameResult RunBinary(const std::string& binary, const GameDir& dir,
+                     const std::vector<std::string>& args,
+                     const std::vector<std::string>& prefix = {},
+                     std::chrono::milliseconds limit = kCommandLimit);
