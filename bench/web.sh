@@ -79,8 +79,8 @@ page_run() {
 
 # runs_of CMD...: the median of $runs timings the command prints.
 runs_of() {
-    local times=() _
-    for ((_ = 0; _ < runs; _++)); do times+=("$("$@")"); done
+    local times=() run
+    for ((run = 0; run < runs; run++)); do times+=("$("$@")"); done
     median "${times[@]}"
 }
 
