@@ -2,14 +2,21 @@
 # SPDX-FileCopyrightText: 2026 the Korvald developers
 # SPDX-License-Identifier: MIT
 # The browser build against the desktop build, on the same games in one run: the cost of
-# a headless frame in each (a scripted game and an autoplayed one, no trace), and the
-# site's size per file. The web build is built first (scripts/web.sh build).
-#   bash bench/web.sh [native build folder, default build] [frames, default 2600]
+# a headless frame in each (a scripted game of taps and an autoplayed one, no trace),
+# and the site's size per file. The web build is built first (scripts/web.sh build).
+#   bash bench/web.sh [native build folder, default build] [frames, default 30000]
+#                     [runs, default 5]
+# Each figure is the median of the runs. A run is timed by the program's own side: the
+# page's clock (performance.now) from the call into the game to its end, the desktop's
+# wall time of the process; the start-up (the median of as many runs of 0 frames) is
+# taken off both, and its share of a run is shown. Before the timing, one traced run of
+# each game in each build checks that both builds played the same frames.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 native=${1:-build}
-frames=${2:-2600}
+frames=${2:-30000}
+runs=${3:-5}
 export KORVALD_NATIVE_BUILD=$native
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 bash scripts/web.sh build >/dev/null
@@ -21,63 +28,96 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/desktop"
-ln -s "$root/$native/art" "$work/desktop/art"
+mkdir -p "$work/files"
+
+# A scripted game of taps for the whole run: a shot every 8 frames and a reversal after
+# every eighth; the game restarts itself from the title after each game over.
+{
+    echo "seed 4242"
+    frame=40 shot=0
+    while [ "$frame" -lt "$frames" ]; do
+        held=1
+        [ $((shot % 9)) -eq 8 ] && held=33
+        echo "$frame space down"
+        echo "$((frame + held)) space up"
+        frame=$((frame + held + 7))
+        shot=$((shot + 1))
+    done
+} >"$work/files/taps.txt"
 # The page reads the script from beside the site's files.
-web_server_start "$work" build-web/site tests/web/scripted-game.txt ||
+web_server_start "$work" build-web/site "$work/files/taps.txt" ||
     { echo "bench: the web server did not start" >&2; exit 1; }
 
-cp tests/web/scripted-game.txt "$work/desktop/"
+# median VALUES...: the middle value (the mean of the two middle ones for an even count).
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+    print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# best_of CMD...: the least of three timings the command prints.
-best_of() {
-    local best=
-    for _ in 1 2 3; do
-        local t
-        t=$("$@")
-        best=$(python3 -c "a='$best'; b=$t; print(b if not a else min(float(a), b))")
-    done
-    echo "$best"
+# desktop_game ARGS...: a headless game of the desktop build in a folder of its own, as
+# the page's game runs in a fresh browser profile: no high score from an earlier run.
+desktop_game() {
+    local dir
+    dir=$(mktemp -d "$work/desktop.XXXXXX")
+    ln -s "$root/$native/art" "$dir/art"
+    cp "$work/files/taps.txt" "$dir/"
+    (cd "$dir" && "$root/$native/korvald" --headless "$@" >/dev/null)
 }
 
 # Seconds the desktop build takes for a headless run (start-up included).
 desktop_run() {
     local start end
     start=$(date +%s.%N)
-    (cd "$work/desktop" && "$root/$native/korvald" --headless "$@" >/dev/null)
+    desktop_game "$@"
     end=$(date +%s.%N)
-    python3 -c "print($end - $start)"
+    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
 
-# Seconds the page's game takes for a run (start-up included, the page's loading not).
+# Seconds the page's game takes for a run by the page's clock (its loading not).
 page_run() {
     node tests/web/run_page.js "$web_server_url/?headless=1&$1" "$work/t.jsonl" |
         sed -n 's/.*game \([0-9.]*\) s.*/\1/p'
 }
 
-# compare NAME FRAMES QUERY DESKTOP_ARGS...: the cost of one frame in each build, with the
-# start-up (a run of 0 frames) taken off.
-compare() {
-    local name=$1 n=$2 query=$3
-    shift 3
-    local d0 dn p0 pn
-    d0=$(best_of desktop_run "$@" --frames 0)
-    dn=$(best_of desktop_run "$@" --frames "$n")
-    p0=$(best_of page_run "$query&frames=0")
-    pn=$(best_of page_run "$query&frames=$n")
-    python3 - "$name" "$d0" "$dn" "$p0" "$pn" "$n" <<'PY'
-import sys
-name = sys.argv[1]
-d0, dn, p0, pn, n = map(float, sys.argv[2:])
-desktop = (dn - d0) / n * 1000
-page = (pn - p0) / n * 1000
-print(f"{name}: desktop frame {desktop:.3f} ms, browser frame {page:.3f} ms, ratio {page / desktop:.2f}")
-PY
+# runs_of CMD...: the median of $runs timings the command prints.
+runs_of() {
+    local times=() run
+    for ((run = 0; run < runs; run++)); do times+=("$("$@")"); done
+    median "${times[@]}"
 }
 
-compare "scripted game, $frames frames" "$frames" "input=scripted-game.txt" \
-    --input scripted-game.txt
-compare "autoplayed game, $frames frames" "$frames" "autoplay=1&seed=3" --autoplay --seed 3
+# same_trace NAME QUERY DESKTOP_ARGS...: one traced run of each build; both traces equal.
+same_trace() {
+    local name=$1 query=$2
+    shift 2
+    desktop_game "$@" --frames "$frames" --trace "$work/desktop.jsonl"
+    node tests/web/run_page.js "$web_server_url/?headless=1&trace=1&$query&frames=$frames" \
+        "$work/page.jsonl" >/dev/null
+    if ! cmp -s "$work/desktop.jsonl" "$work/page.jsonl"; then
+        echo "bench: $name: the browser's trace differs from the desktop's" >&2
+        exit 1
+    fi
+    echo "$name: traces of $(wc -l <"$work/page.jsonl") frames equal in both builds"
+}
+
+# compare NAME QUERY DESKTOP_ARGS...: the cost of one frame in each build.
+compare() {
+    local name=$1 query=$2
+    shift 2
+    local d0 dn p0 pn
+    d0=$(runs_of desktop_run "$@" --frames 0)
+    dn=$(runs_of desktop_run "$@" --frames "$frames")
+    p0=$(runs_of page_run "$query&frames=0")
+    pn=$(runs_of page_run "$query&frames=$frames")
+    awk -v name="$name" -v d0="$d0" -v dn="$dn" -v p0="$p0" -v pn="$pn" -v n="$frames" 'BEGIN {
+        desktop = (dn - d0) / n * 1000; page = (pn - p0) / n * 1000
+        printf "%s: desktop frame %.4f ms, browser frame %.4f ms, ratio %.2f", name, desktop, page, page / desktop
+        printf " (start-up %.1f %% of a desktop run, %.1f %% of a page run)\n", 100 * d0 / dn, 100 * p0 / pn }'
+}
+
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) before the runs"
+same_trace "taps" "input=taps.txt" --input taps.txt
+same_trace "autoplay" "autoplay=1&seed=3" --autoplay --seed 3
+compare "scripted taps, $frames frames" "input=taps.txt" --input taps.txt
+compare "autoplayed game, $frames frames" "autoplay=1&seed=3" --autoplay --seed 3
 
 echo "site (build-web/site), bytes per file:"
 (cd build-web/site && du -b -- * | sort -k2 && du -cb -- * | tail -1)

@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 the Korvald developers
 // SPDX-License-Identifier: MIT
-// The one SDL window with its renderer and streaming texture, and a copy of the picture
-// it shows last (for screenshots and the fade).
+// The one SDL window with its renderer and streaming texture (or, where pictures are
+// drawn on the CPU anyway, its own pixels), and a copy of the picture it shows last (for
+// screenshots and the fade).
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "cdx/OnScreenNote.h"
 #include "cdx/sdl/BoxProcess.h"
 #include "cdx/sdl/LostDisplay.h"
+#include "cdx/sdl/PictureScaler.h"
 #include "cdx/sdl/PngReader.h"
 #include "cdx/sdl/SdlWindow.h"
 
@@ -23,6 +25,9 @@ struct WindowState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    // No renderer: the picture is scaled into the window's own pixels by us.
+    bool ownPixels = false;
+    PictureScaler scaler;
     int width = 0;
     int height = 0;
     std::unique_ptr<CDXSurface> shown;
@@ -119,6 +124,66 @@ bool RealDisplay()
     return requested != nullptr && name == requested;
 }
 
+// How the picture fills an output of outWidth x outHeight pixels.
+struct ScalingChoice {
+    bool whole = false;   // whole-number steps
+    bool smooth = false;  // filtered, not nearest
+};
+
+ScalingChoice ChooseScaling(Scaling scaling, int outWidth, int outHeight, int width, int height)
+{
+    const int steps = std::min(outWidth / width, outHeight / height);
+    ScalingChoice choice;
+    switch (scaling) {
+        case Scaling::Auto:
+            // Sharp whole-number steps when the picture can at least double, or when a
+            // single step leaves only a thin border; otherwise smooth scaling fills the
+            // screen (a 1920 x 1080 desktop would show a 1x picture at 42 % of its width).
+            choice.whole = steps >= 2 ||
+                           (steps == 1 && outWidth * 4 < width * 5 && outHeight * 4 < height * 5);
+            choice.smooth = !choice.whole;
+            break;
+        case Scaling::Sharp:
+            // In a window smaller than the picture no whole step fits: it shrinks to fit,
+            // still without smoothing.
+            choice.whole = steps >= 1;
+            break;
+        case Scaling::Smooth:
+            choice.smooth = true;
+            break;
+    }
+    return choice;
+}
+
+// The window's own pixels in the layout of ours (0x00RRGGBB), which the scaler writes.
+SDL_Surface* OwnPixels(SDL_Window* window)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888) return nullptr;
+    return surface;
+}
+
+// Scales the picture into the window's pixels as SDL's software renderer would, in a
+// fraction of its time, and shows them.
+void PresentOwnPixels(WindowState& s, const CDXSurface& picture)
+{
+    SDL_Surface* surface = OwnPixels(s.window);
+    if (surface == nullptr) return;
+    const ScalingChoice choice =
+        ChooseScaling(s.choices.scaling, surface->w, surface->h, s.width, s.height);
+    ScreenRect rect = PictureRect(surface->w, surface->h, s.width, s.height, choice.whole);
+    if (rect.x < 0 || rect.y < 0 || rect.x + rect.w > surface->w || rect.y + rect.h > surface->h) {
+        rect = PictureRect(surface->w, surface->h, s.width, s.height, false);
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    s.scaler.Draw({picture.Pixels().data(), s.width, s.height, s.width},
+                  {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
+                   surface->pitch / static_cast<int>(sizeof(uint32_t))},
+                  rect, choice.smooth ? ScaleFilter::Linear : ScaleFilter::Nearest);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(s.window);
+}
+
 bool MakeTexture(WindowState& s)
 {
     // 0x00RRGGBB is SDL's RGB888 (top byte unused), the layout of most window surfaces,
@@ -133,7 +198,7 @@ bool MakeTexture(WindowState& s)
 
 // Whether a GL renderer draws on the CPU (Mesa's llvmpipe and kin, as under Xvfb or in a
 // virtual machine). Showing one picture that way costs a fifth of a core at 50 frames a
-// second; SDL's own software renderer copies it into the window for far less.
+// second; scaling it into the window's own pixels costs far less.
 bool RastersOnCpu(SDL_Renderer* renderer)
 {
     SDL_RendererInfo info;
@@ -210,12 +275,17 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
         // SDL_FRAMEBUFFER_ACCELERATION still wins).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    if (s.renderer == nullptr) {
+    // Drawing on the CPU: into the window's own pixels where they have our layout (SDL's
+    // software renderer scales a full-screen picture at several times our cost).
+    s.ownPixels = s.renderer == nullptr && OwnPixels(s.window) != nullptr;
+    if (s.renderer == nullptr && !s.ownPixels) {
         s.renderer =
             SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
     }
-    if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-    if (s.renderer == nullptr) {
+    if (s.renderer == nullptr && !s.ownPixels) {
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (s.renderer == nullptr && !s.ownPixels) {
         const std::string reason = SdlFailure("cannot create a renderer");
         CloseWindow();
         return reason;
@@ -224,8 +294,8 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     SetWindowIcon(s.window);
     s.width = width;
     s.height = height;
-    SDL_RenderSetLogicalSize(s.renderer, width, height);
-    if (!MakeTexture(s)) {
+    if (s.renderer != nullptr) SDL_RenderSetLogicalSize(s.renderer, width, height);
+    if (s.renderer != nullptr && !MakeTexture(s)) {
         const std::string reason = SdlFailure("cannot create the screen texture");
         CloseWindow();
         return reason;
@@ -250,6 +320,8 @@ void CloseWindow()
     s.texture = nullptr;
     s.renderer = nullptr;
     s.window = nullptr;
+    s.ownPixels = false;
+    s.scaler.ForgetOutput();
     s.shown.reset();
     s.composed.reset();
     s.presented = false;
@@ -258,18 +330,22 @@ void CloseWindow()
 void PresentPicture(const CDXSurface& picture)
 {
     WindowState& s = State();
-    if (s.renderer == nullptr || !s.shown) return;
+    if ((s.renderer == nullptr && !s.ownPixels) || !s.shown) return;
     if (picture.Width() != s.width || picture.Height() != s.height) return;
     auto from = picture.Pixels();
     std::memcpy(s.shown->Pixels().data(), from.data(), from.size_bytes());
     s.presented = true;
-    if (s.texture == nullptr && !MakeTexture(s)) return;
+    if (s.renderer != nullptr && s.texture == nullptr && !MakeTexture(s)) return;
     const CDXSurface* upload = s.shown.get();
     if (const std::string note = CurrentNote(); !note.empty() && Config().drawNote) {
         if (!s.composed) s.composed = std::make_unique<CDXSurface>(s.width, s.height);
         std::memcpy(s.composed->Pixels().data(), from.data(), from.size_bytes());
         Config().drawNote(*s.composed, note);
         upload = s.composed.get();
+    }
+    if (s.ownPixels) {
+        PresentOwnPixels(s, *upload);
+        return;
     }
     SDL_UpdateTexture(s.texture, nullptr, upload->Pixels().data(),
                       s.width * static_cast<int>(sizeof(uint32_t)));
@@ -337,34 +413,17 @@ void LeaveFullscreen()
 void UpdateScaling()
 {
     WindowState& s = State();
+    s.scaler.ForgetOutput();
     if (s.renderer == nullptr) return;
     int outWidth = 0;
     int outHeight = 0;
     SDL_GetRendererOutputSize(s.renderer, &outWidth, &outHeight);
-    const int steps = std::min(outWidth / s.width, outHeight / s.height);
-    bool whole = false;
-    bool smooth = false;
-    switch (s.choices.scaling) {
-        case Scaling::Auto:
-            // Sharp whole-number steps when the picture can at least double, or when a
-            // single step leaves only a thin border; otherwise smooth scaling fills the
-            // screen (a 1920 x 1080 desktop would show a 1x picture at 42 % of its width).
-            whole = steps >= 2 ||
-                    (steps == 1 && outWidth * 4 < s.width * 5 && outHeight * 4 < s.height * 5);
-            smooth = !whole;
-            break;
-        case Scaling::Sharp:
-            // In a window smaller than the picture no whole step fits: it shrinks to fit,
-            // still without smoothing.
-            whole = steps >= 1;
-            break;
-        case Scaling::Smooth:
-            smooth = true;
-            break;
-    }
-    SDL_RenderSetIntegerScale(s.renderer, whole ? SDL_TRUE : SDL_FALSE);
+    const ScalingChoice choice =
+        ChooseScaling(s.choices.scaling, outWidth, outHeight, s.width, s.height);
+    SDL_RenderSetIntegerScale(s.renderer, choice.whole ? SDL_TRUE : SDL_FALSE);
     if (s.texture != nullptr) {
-        SDL_SetTextureScaleMode(s.texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(s.texture,
+                                choice.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
 }
 
@@ -381,6 +440,8 @@ std::string CycleScaling()
 void WindowResized()
 {
     WindowState& s = State();
+    // The window's pixels are made anew at the new size.
+    s.scaler.ForgetOutput();
     if (s.window != nullptr) {
         // Only a window the player sized: not full screen, not maximised.
         const Uint32 flags = SDL_GetWindowFlags(s.window);

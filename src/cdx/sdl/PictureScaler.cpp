@@ -1,0 +1,321 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+#include "cdx/sdl/PictureScaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KORVALD_SCALER_AVX2 1
+#endif
+
+namespace cdx {
+
+namespace {
+
+// Positions in 16.16 fixed point; weights of 7 bits, so that a weighted channel
+// (at most 255 * 128) fits a signed 16-bit lane.
+constexpr int kWeightBits = 7;
+constexpr int kWeightOne = 1 << kWeightBits;
+
+void FillBlack(uint32_t* row, int count)
+{
+    if (count > 0) std::memset(row, 0, static_cast<size_t>(count) * sizeof(uint32_t));
+}
+
+// Black everywhere outside rect.
+void ClearAround(PixelsOut out, ScreenRect rect)
+{
+    for (int y = 0; y < out.height; ++y) {
+        uint32_t* row = out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch;
+        if (y < rect.y || y >= rect.y + rect.h) {
+            FillBlack(row, out.width);
+        } else {
+            FillBlack(row, rect.x);
+            FillBlack(row + rect.x + rect.w, out.width - rect.x - rect.w);
+        }
+    }
+}
+
+uint32_t* RowAt(PixelsOut out, ScreenRect rect, int y)
+{
+    return out.pixels + static_cast<std::ptrdiff_t>(rect.y + y) * out.pitch + rect.x;
+}
+
+const uint32_t* RowAt(PixelsIn in, int y)
+{
+    return in.pixels + static_cast<std::ptrdiff_t>(y) * in.pitch;
+}
+
+// One source row pair blended with weights (128 - weight, weight), per channel, into
+// 16-bit sums of 14 significant bits.
+void BlendRows(const uint32_t* top, const uint32_t* bottom, int width, int weight,
+               uint16_t* blended)
+{
+    const auto* a = reinterpret_cast<const uint8_t*>(top);
+    const auto* b = reinterpret_cast<const uint8_t*>(bottom);
+    const int channels = width * 4;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(kWeightOne - weight));
+    const __m128i wb = _mm_set1_epi16(static_cast<int16_t>(weight));
+    for (; i + 16 <= channels; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb));
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + i), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + i + 8), hi);
+    }
+#endif
+    for (; i < channels; ++i) {
+        blended[i] = static_cast<uint16_t>((kWeightOne - weight) * a[i] + weight * b[i]);
+    }
+}
+
+#if defined(KORVALD_SCALER_AVX2)
+// Two output pixels: each one's pair of neighbours in the blended row, weighted by its
+// column and summed in 32 bits per channel.
+__attribute__((target("avx2"))) inline __m256i BlendTwoAvx2(const uint16_t* blended,
+                                                            const int* sources,
+                                                            const int16_t* weights, int x)
+{
+    // (left, right) of each channel side by side, for the pairwise multiply-add.
+    const __m256i interleave =
+        _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10,
+                         11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + sources[x] * 4));
+    const __m128i b =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + sources[x + 1] * 4));
+    const __m256i pairs =
+        _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1), interleave);
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + x * 8));
+    return _mm256_srli_epi32(_mm256_madd_epi16(pairs, w), 2 * kWeightBits);
+}
+
+// Eight output pixels a step, brought back to bytes. Returns the pixels done.
+__attribute__((target("avx2"))) int BlendColumnsAvx2(const uint16_t* blended, const int* sources,
+                                                     const int16_t* weights, uint32_t* to,
+                                                     int count)
+{
+    // The packs leave pixels 0 2 4 6 in the low lane and 1 3 5 7 in the high one.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i low = _mm256_packs_epi32(BlendTwoAvx2(blended, sources, weights, x),
+                                               BlendTwoAvx2(blended, sources, weights, x + 2));
+        const __m256i high = _mm256_packs_epi32(BlendTwoAvx2(blended, sources, weights, x + 4),
+                                                BlendTwoAvx2(blended, sources, weights, x + 6));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order));
+    }
+    return x;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+}  // namespace
+
+ScreenRect PictureRect(int outWidth, int outHeight, int pictureWidth, int pictureHeight,
+                       bool wholeSteps)
+{
+    // The viewport, in output pixels, and the scale SDL keeps as a float.
+    const float wantAspect = static_cast<float>(pictureWidth) / static_cast<float>(pictureHeight);
+    const float realAspect = static_cast<float>(outWidth) / static_cast<float>(outHeight);
+    float scale = 1.0f;
+    ScreenRect view;
+    if (wholeSteps) {
+        scale = static_cast<float>(wantAspect > realAspect ? outWidth / pictureWidth
+                                                           : outHeight / pictureHeight);
+        scale = std::max(scale, 1.0f);
+        view.w = static_cast<int>(std::floor(pictureWidth * scale));
+        view.h = static_cast<int>(std::floor(pictureHeight * scale));
+        view.x = (outWidth - view.w) / 2;
+        view.y = (outHeight - view.h) / 2;
+    } else if (std::fabs(wantAspect - realAspect) < 0.0001) {
+        scale = static_cast<float>(outWidth) / static_cast<float>(pictureWidth);
+        view = {0, 0, outWidth, outHeight};
+    } else if (wantAspect > realAspect) {
+        scale = static_cast<float>(outWidth) / static_cast<float>(pictureWidth);
+        view.w = outWidth;
+        view.h = static_cast<int>(std::floor(pictureHeight * scale));
+        view.y = (outHeight - view.h) / 2;
+    } else {
+        scale = static_cast<float>(outHeight) / static_cast<float>(pictureHeight);
+        view.h = outHeight;
+        view.w = static_cast<int>(std::floor(pictureWidth * scale));
+        view.x = (outWidth - view.w) / 2;
+    }
+    // The picture covers the viewport in logical units, taken back to pixels.
+    const float logicalWidth = static_cast<float>(static_cast<double>(view.w) / scale);
+    const float logicalHeight = static_cast<float>(static_cast<double>(view.h) / scale);
+    return {view.x, view.y, static_cast<int>(logicalWidth * scale),
+            static_cast<int>(logicalHeight * scale)};
+}
+
+std::vector<int> PictureScaler::NearestTaps(int sourceSize, int outSize)
+{
+    // Each output pixel takes the source pixel under its centre.
+    std::vector<int> taps(static_cast<size_t>(outSize));
+    const uint32_t step =
+        (static_cast<uint32_t>(sourceSize) << 16) / static_cast<uint32_t>(outSize);
+    uint32_t position = step / 2;
+    for (int& tap : taps) {
+        tap = static_cast<int>(position >> 16);
+        position += step;
+    }
+    return taps;
+}
+
+std::vector<PictureScaler::Tap> PictureScaler::LinearTaps(int sourceSize, int outSize)
+{
+    // Output pixel centres mapped onto the source, rounded as pixman does; those left of
+    // the first source centre or right of the last take that edge pixel whole.
+    std::vector<Tap> taps(static_cast<size_t>(outSize));
+    const int step = static_cast<int>((static_cast<uint32_t>(sourceSize) << 16) /
+                                      static_cast<uint32_t>(outSize));
+    int position = (step + 1) / 2 - (1 << 15);
+    for (Tap& tap : taps) {
+        if (sourceSize < 2 || position < 0) {
+            tap = {0, 0};
+        } else if (static_cast<int>(static_cast<uint32_t>(position) >> 16) > sourceSize - 2) {
+            tap = {sourceSize - 2, kWeightOne};
+        } else {
+            tap = {position >> 16, (position >> (16 - kWeightBits)) & (kWeightOne - 1)};
+        }
+        position += step;
+    }
+    return taps;
+}
+
+void PictureScaler::ForgetOutput() { cleared_ = {}; }
+
+void PictureScaler::Draw(PixelsIn picture, PixelsOut out, ScreenRect rect, ScaleFilter filter)
+{
+    // The black around the picture stays from the last draw into the same output.
+    const ClearedOutput cleared{out.pixels, out.width, out.height, out.pitch, rect};
+    if (!(cleared == cleared_)) {
+        ClearAround(out, rect);
+        cleared_ = cleared;
+    }
+    if (rect.w <= 0 || rect.h <= 0 || picture.width <= 0 || picture.height <= 0) return;
+    if (rect.w == picture.width && rect.h == picture.height) {
+        for (int y = 0; y < rect.h; ++y) {
+            std::memcpy(RowAt(out, rect, y), RowAt(picture, y),
+                        static_cast<size_t>(rect.w) * sizeof(uint32_t));
+        }
+        return;
+    }
+    if (tableSource_ != picture.width || tableOut_ != rect.w || tableFilter_ != filter) {
+        tableSource_ = picture.width;
+        tableOut_ = rect.w;
+        tableFilter_ = filter;
+        if (filter == ScaleFilter::Nearest) {
+            nearestColumns_ = NearestTaps(picture.width, rect.w);
+        } else {
+            linearColumns_ = LinearTaps(picture.width, rect.w);
+            columnWeights_.resize(linearColumns_.size() * 8);
+            columnSources_.resize(linearColumns_.size());
+            for (size_t x = 0; x < linearColumns_.size(); ++x) {
+                columnSources_[x] = linearColumns_[x].index;
+                for (size_t c = 0; c < 4; ++c) {
+                    columnWeights_[x * 8 + c * 2] =
+                        static_cast<int16_t>(kWeightOne - linearColumns_[x].weight);
+                    columnWeights_[x * 8 + c * 2 + 1] =
+                        static_cast<int16_t>(linearColumns_[x].weight);
+                }
+            }
+            // One spare pixel: a column that takes none of the next one still reads it.
+            blendedRow_.assign(static_cast<size_t>(picture.width + 1) * 4, 0);
+        }
+    }
+    if (filter == ScaleFilter::Nearest) {
+        DrawNearest(picture, out, rect);
+    } else {
+        DrawLinear(picture, out, rect);
+    }
+}
+
+void PictureScaler::DrawNearest(PixelsIn picture, PixelsOut out, ScreenRect rect)
+{
+    const std::vector<int> rows = NearestTaps(picture.height, rect.h);
+    const int* columns = nearestColumns_.data();
+    for (int y = 0; y < rect.h; ++y) {
+        uint32_t* to = RowAt(out, rect, y);
+        if (y > 0 && rows[y] == rows[y - 1]) {
+            std::memcpy(to, RowAt(out, rect, y - 1),
+                        static_cast<size_t>(rect.w) * sizeof(uint32_t));
+            continue;
+        }
+        const uint32_t* from = RowAt(picture, rows[y]);
+        for (int x = 0; x < rect.w; ++x) to[x] = from[columns[x]];
+    }
+}
+
+void PictureScaler::DrawLinear(PixelsIn picture, PixelsOut out, ScreenRect rect)
+{
+    const std::vector<Tap> rows = LinearTaps(picture.height, rect.h);
+    const Tap* columns = linearColumns_.data();
+    uint16_t* blended = blendedRow_.data();
+    for (int y = 0; y < rect.h; ++y) {
+        uint32_t* to = RowAt(out, rect, y);
+        if (y > 0 && rows[y].index == rows[y - 1].index && rows[y].weight == rows[y - 1].weight) {
+            std::memcpy(to, RowAt(out, rect, y - 1),
+                        static_cast<size_t>(rect.w) * sizeof(uint32_t));
+            continue;
+        }
+        const uint32_t* top = RowAt(picture, rows[y].index);
+        // A row that takes none of the next one must not read it (it may not exist).
+        const uint32_t* bottom = rows[y].weight == 0 ? top : RowAt(picture, rows[y].index + 1);
+        BlendRows(top, bottom, picture.width, rows[y].weight, blended);
+        int x = 0;
+#if defined(KORVALD_SCALER_AVX2)
+        if (HasAvx2()) {
+            x = BlendColumnsAvx2(blended, columnSources_.data(), columnWeights_.data(), to, rect.w);
+        }
+#endif
+#if defined(__SSE2__)
+        const auto* weights = reinterpret_cast<const __m128i*>(columnWeights_.data());
+        const auto pixel = [&](int column) {
+            const uint16_t* at = blended + static_cast<std::ptrdiff_t>(columns[column].index) * 4;
+            const __m128i left = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+            const __m128i right = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + 4));
+            const __m128i sums =
+                _mm_madd_epi16(_mm_unpacklo_epi16(left, right), _mm_loadu_si128(weights + column));
+            return _mm_srli_epi32(sums, 2 * kWeightBits);
+        };
+        for (; x + 4 <= rect.w; x += 4) {
+            const __m128i first = _mm_packs_epi32(pixel(x), pixel(x + 1));
+            const __m128i second = _mm_packs_epi32(pixel(x + 2), pixel(x + 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(first, second));
+        }
+#endif
+        for (; x < rect.w; ++x) {
+            const uint16_t* at = blended + static_cast<std::ptrdiff_t>(columns[x].index) * 4;
+            const int right = columns[x].weight;
+            const int left = kWeightOne - right;
+            uint32_t value = 0;
+            for (int c = 0; c < 4; ++c) {
+                const uint32_t channel = (left * at[c] + right * at[c + 4]) >> (2 * kWeightBits);
+                value |= std::min(channel, 255u) << (8 * c);
+            }
+            to[x] = value;
+        }
+    }
+}
+
+}  // namespace cdx
