@@ -151,7 +151,7 @@ std::string CheckScoreServerUrl(const std::string& url, const std::string& what)
     if (host.find('@') != std::string::npos) {
         return what + " takes no user name or password in its URL";
     }
-    const bool plain = std::ranges::none_of(url, [](char c) {
+    const bool plain = std::none_of(url.begin(), url.end(), [](char c) {
         return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || c == '?' || c == '#';
     });
     if (!plain) return wanted + " without blanks, query or fragment, not '" + OneLine(url) + "'";
