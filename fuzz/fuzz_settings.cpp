@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (edit.error.empty()) {
         fuzz::Require(!tooLarge, "a text over the limit is refused");
         const std::string_view saved = edit.changed ? std::string_view(edit.text) : text;
-        fuzz::Require(eightBit, "a UTF-16 text is never edited");
+        // A text that already holds the better score needs no edit, whatever it is.
+        fuzz::Require(eightBit || !edit.changed, "a UTF-16 text is never edited");
         fuzz::Require(saved.size() <= ini::kMaxReadBytes, "what is written can be read back");
         const auto kept = ini::ReadInteger(saved, "Settings", "Hi");
         fuzz::Require(kept && *kept == std::max(ours, high.value_or(ours)), "the larger wins");
