@@ -5,6 +5,7 @@
 # on the title screen under Xvfb, start-up time to the first frame and peak memory.
 # usage: bash bench/system.sh BUILD_FOLDER [IDLE_SECONDS]
 set -euo pipefail
+source "$(dirname "$0")/taps.sh"
 
 build=$(cd "${1:?usage: bash bench/system.sh BUILD_FOLDER [IDLE_SECONDS]}" && pwd)
 idle_seconds=${2:-10}
@@ -26,20 +27,6 @@ echo "cpu:     $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *
 echo "memory:  $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
 echo "system:  $(uname -sr), $(. /etc/os-release && echo "$PRETTY_NAME")"
 echo "load:    $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) before the runs"
-
-# A scripted game of taps: a shot every 8 frames and a reversal after every eighth; it
-# restarts itself from the title after each game over.
-taps_script() {
-    local frames=$1 frame=5 shot=0 held
-    while [ "$frame" -lt "$frames" ]; do
-        held=1
-        [ $((shot % 9)) -eq 8 ] && held=33
-        echo "$frame space down"
-        echo "$((frame + held)) space up"
-        frame=$((frame + held + 7))
-        shot=$((shot + 1))
-    done
-}
 
 # Runs the game with /usr/bin/time; prints "wall user sys maxrss_kb".
 timed() {

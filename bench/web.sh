@@ -13,6 +13,7 @@
 # each game in each build checks that both builds played the same frames.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/taps.sh
 root=$(pwd)
 native=${1:-build}
 frames=${2:-30000}
@@ -30,19 +31,10 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$work/files"
 
-# A scripted game of taps for the whole run: a shot every 8 frames and a reversal after
-# every eighth; the game restarts itself from the title after each game over.
+# A scripted game of taps for the whole run.
 {
     echo "seed 4242"
-    frame=40 shot=0
-    while [ "$frame" -lt "$frames" ]; do
-        held=1
-        [ $((shot % 9)) -eq 8 ] && held=33
-        echo "$frame space down"
-        echo "$((frame + held)) space up"
-        frame=$((frame + held + 7))
-        shot=$((shot + 1))
-    done
+    taps_script "$frames" 40
 } >"$work/files/taps.txt"
 # The page reads the script from beside the site's files.
 web_server_start "$work" build-web/site "$work/files/taps.txt" ||
