@@ -5,6 +5,9 @@
 // The databases the server's tests run against: a SQLite file of the test's own, and,
 // when KORVALD_TEST_POSTGRES names a PostgreSQL cluster
 // (postgresql://USER@/postgres?host=SOCKET_DIR&port=PORT), a fresh database in it.
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 
 #include "support/GameRun.h"
@@ -25,4 +28,19 @@ public:
 private:
     GameDir dir_{false};
     std::string where_;
+};
+
+// A test run once on each database; it skips, saying why, where the database is not here.
+class OnEachDatabase : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        database_ = std::make_unique<TestDatabase>(GetParam());
+        if (database_->Where().empty()) {
+            GTEST_SKIP() << BackendName(GetParam())
+                         << " is not available here (KORVALD_TEST_POSTGRES)";
+        }
+    }
+
+    std::unique_ptr<TestDatabase> database_;
 };

@@ -22,17 +22,8 @@
 
 namespace {
 
-class Scores : public ::testing::TestWithParam<Backend> {
+class Scores : public OnEachDatabase {
 protected:
-    void SetUp() override
-    {
-        database_ = std::make_unique<TestDatabase>(GetParam());
-        if (database_->Where().empty()) {
-            GTEST_SKIP() << BackendName(GetParam())
-                         << " is not available here (KORVALD_TEST_POSTGRES)";
-        }
-    }
-
     std::unique_ptr<ServerProcess> Start(std::vector<std::string> args = {"--relax-real-time"})
     {
         auto server = std::make_unique<ServerProcess>(database_->Where(), std::move(args));
@@ -44,8 +35,6 @@ protected:
     {
         return Get(client, "/api/scores?period=all").body.value("total", int64_t{-1});
     }
-
-    std::unique_ptr<TestDatabase> database_;
 };
 
 // Plays the recording in this process (in a scratch folder with the art) and says

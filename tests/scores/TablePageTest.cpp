@@ -45,15 +45,12 @@ std::vector<Row> Rows(const std::string& html)
     return rows;
 }
 
-class TablePage : public ::testing::TestWithParam<Backend> {
+class TablePage : public OnEachDatabase {
 protected:
     void SetUp() override
     {
-        database_ = std::make_unique<TestDatabase>(GetParam());
-        if (database_->Where().empty()) {
-            GTEST_SKIP() << BackendName(GetParam())
-                         << " is not available here (KORVALD_TEST_POSTGRES)";
-        }
+        OnEachDatabase::SetUp();
+        if (IsSkipped()) return;
         store_ = scores::OpenStore(database_->Where());
         site_.Write("index.html", "<!doctype html><title>game</title>");
         site_.Write("korvald.wasm", std::string("\0asm", 4));
@@ -83,7 +80,6 @@ protected:
         return server;
     }
 
-    std::unique_ptr<TestDatabase> database_;
     std::unique_ptr<scores::Store> store_;
     GameDir outside_{false};
     GameDir site_{false};
