@@ -164,9 +164,9 @@ TEST(DesktopClient, BothGamesOfARunAreListedWithTheScoresTheyShowed)
     ASSERT_TRUE(server.Started()) << server.Log();
     GameDir dir;
     // The script's own seed gives way to the ticket's.
-    const GameResult run = RunGame(
-        dir, "seed 1\n" + TwoGameKeys(),
-        {"--frames", "7000", "--record", "rec.txt", "--score-server", Url(server.Port()) + "/"});
+    const GameResult run = RunGame(dir, "seed 1\n" + TwoGameKeys(),
+                                   {"--frames", std::to_string(kTwoGameFrames), "--record",
+                                    "rec.txt", "--score-server", Url(server.Port()) + "/"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<int64_t> shown = GameOverScores(run);
     ASSERT_EQ(shown.size(), 2u) << run.output;

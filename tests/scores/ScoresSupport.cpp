@@ -31,7 +31,7 @@ std::string OneGameKeys(int firstFrame)
     return keys;
 }
 
-std::string TwoGameKeys() { return OneGameKeys(5) + OneGameKeys(3600); }
+std::string TwoGameKeys() { return OneGameKeys(5) + OneGameKeys(kOneGameFrames + 200); }
 
 DesktopGame RecordDesktopGame(uint32_t seed, const std::string& keys, long frames)
 {

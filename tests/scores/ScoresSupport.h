@@ -17,10 +17,15 @@
 #include "support/GameRun.h"
 
 // Starts a game, fires steadily for a while with a reversal now and then, and stops, so
-// the satellite breaks up and the game ends (a little after frame 3100 for any seed).
+// the satellite breaks up and the game ends: between frames 2890 and 3420 on 1,300
+// seeds tried, but the servers' seeds are random, so the tests leave a wide margin.
 std::string OneGameKeys(int firstFrame = 5);
-// The same game twice in one run: a second start on the title after the first is over.
+// Frames that hold one game of OneGameKeys to its game over, whatever the seed.
+constexpr long kOneGameFrames = 4400;
+// The same game twice in one run: a second start on the title after the first is over
+// (the title comes back 250 frames after a game over).
 std::string TwoGameKeys();
+constexpr long kTwoGameFrames = 2 * kOneGameFrames + 400;
 
 struct DesktopGame {
     std::string recording;           // what --record wrote

@@ -76,8 +76,8 @@ TEST_P(Scores, TamperedSubmissionsAreRefusedEachWithItsReasonAndNothingIsStored)
     auto client = server->Client();
     const TicketInfo ticket = TakeTicket(client);
     ASSERT_FALSE(ticket.id.empty());
-    const DesktopGame game = RecordDesktopGame(ticket.seed, OneGameKeys(), 3400);
-    ASSERT_EQ(game.gameOvers.size(), 1u);
+    const DesktopGame game = RecordDesktopGame(ticket.seed, OneGameKeys(), kOneGameFrames);
+    ASSERT_EQ(game.gameOvers.size(), 1u) << "seed " << ticket.seed;
     const int64_t score = game.gameOvers[0];
     const std::string& rec = game.recording;
 
@@ -212,8 +212,8 @@ TEST_P(Scores, TimeTicketsAndRatesAreKeptByTheServer)
     auto client = strict->Client();
     const TicketInfo ticket = TakeTicket(client);
     ASSERT_FALSE(ticket.id.empty());
-    const DesktopGame game = RecordDesktopGame(ticket.seed, OneGameKeys(), 3400);
-    ASSERT_EQ(game.gameOvers.size(), 1u);
+    const DesktopGame game = RecordDesktopGame(ticket.seed, OneGameKeys(), kOneGameFrames);
+    ASSERT_EQ(game.gameOvers.size(), 1u) << "seed " << ticket.seed;
     const Reply fast = PostJson(
         client, "/api/scores",
         Submission(ticket.id, "ann", game.gameOvers[0], game.recording, kSimulationVersion));
@@ -247,8 +247,8 @@ TEST_P(Scores, BothGamesOfATwoGameRunAreListedInOrder)
     auto server = Start();
     auto client = server->Client();
     const TicketInfo ticket = TakeTicket(client);
-    const DesktopGame run = RecordDesktopGame(ticket.seed, TwoGameKeys(), 7000);
-    ASSERT_EQ(run.gameOvers.size(), 2u);
+    const DesktopGame run = RecordDesktopGame(ticket.seed, TwoGameKeys(), kTwoGameFrames);
+    ASSERT_EQ(run.gameOvers.size(), 2u) << "seed " << ticket.seed;
     const auto submit = [&](int64_t score) {
         return PostJson(client, "/api/scores",
                         Submission(ticket.id, "bo", score, run.recording, kSimulationVersion));
@@ -430,8 +430,8 @@ TEST_P(Scores, SigtermFinishesTheSubmissionsUnderWay)
     auto server = Start();
     auto client = server->Client();
     const TicketInfo ticket = TakeTicket(client);
-    const DesktopGame game = RecordDesktopGame(ticket.seed, OneGameKeys(), 3400);
-    ASSERT_EQ(game.gameOvers.size(), 1u);
+    const DesktopGame game = RecordDesktopGame(ticket.seed, OneGameKeys(), kOneGameFrames);
+    ASSERT_EQ(game.gameOvers.size(), 1u) << "seed " << ticket.seed;
     auto reply = std::async(std::launch::async, [&] {
         auto c = server->Client();
         return PostJson(

@@ -39,7 +39,10 @@ protected:
 
 TEST_F(InScratchDir, BothGamesOfADesktopRunPlayIntoTheScoresItShowed)
 {
-    const DesktopGame run = RecordDesktopGame(77, TwoGameKeys(), 7000);
+    // The slowest seed found for these keys: its first game is over only at frame 3416,
+    // later than a fixed second start at 3600 allowed for (the title comes back 250
+    // frames after a game over).
+    const DesktopGame run = RecordDesktopGame(1052687934, TwoGameKeys(), kTwoGameFrames);
     ASSERT_EQ(run.gameOvers.size(), 2u) << "the run should hold two whole games";
     ASSERT_GT(run.gameOvers[0], 0);
     for (int game = 0; game < 2; ++game) {
@@ -50,15 +53,15 @@ TEST_F(InScratchDir, BothGamesOfADesktopRunPlayIntoTheScoresItShowed)
         EXPECT_EQ(v.gameOvers, game + 1);
     }
     // A third game was never played.
-    const Verification third = Play(run.recording, 2, 9000);
+    const Verification third = Play(run.recording, 2, kTwoGameFrames);
     EXPECT_EQ(third.outcome, Verification::Outcome::NotFinished);
     EXPECT_EQ(third.gameOvers, 2);
 }
 
 TEST_F(InScratchDir, ChecksInOneProcessDoNotLeakIntoEachOther)
 {
-    const DesktopGame a = RecordDesktopGame(5, OneGameKeys(), 3400);
-    const DesktopGame b = RecordDesktopGame(6, OneGameKeys(), 3400);
+    const DesktopGame a = RecordDesktopGame(5, OneGameKeys(), kOneGameFrames);
+    const DesktopGame b = RecordDesktopGame(6, OneGameKeys(), kOneGameFrames);
     ASSERT_EQ(a.gameOvers.size(), 1u);
     ASSERT_EQ(b.gameOvers.size(), 1u);
     ASSERT_NE(a.gameOvers[0], b.gameOvers[0]) << "pick seeds whose games differ";
@@ -71,7 +74,7 @@ TEST_F(InScratchDir, ChecksInOneProcessDoNotLeakIntoEachOther)
 
 TEST_F(InScratchDir, ARunThatEndsBeforeItsGameOverIsNotFinished)
 {
-    const DesktopGame run = RecordDesktopGame(9, OneGameKeys(), 3400);
+    const DesktopGame run = RecordDesktopGame(9, OneGameKeys(), kOneGameFrames);
     ASSERT_EQ(run.gameOverFrames.size(), 1u);
     const int64_t over = run.gameOverFrames[0];
     // Closed by the player a frame before the end.
@@ -112,7 +115,9 @@ TEST(Recording, IsCheckedAgainstItsCapsBeforeItIsPlayed)
     for (const auto& c : cases) {
         const ParsedRecording parsed = ParseRecording(c.text);
         EXPECT_EQ(parsed.problem, c.problem) << c.text.substr(0, 60) << ": " << parsed.message;
-        if (c.problem != P::None) EXPECT_FALSE(parsed.message.empty());
+        if (c.problem != P::None) {
+            EXPECT_FALSE(parsed.message.empty());
+        }
     }
 }
 
