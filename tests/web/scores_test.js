@@ -30,7 +30,7 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'korvald-scores-web-'));
 const NAME = `<b>"Ann" & 'Bo'</b>`;
 
 // Starts a game, fires steadily with a reversal now and then, and stops, so the game
-// ends a little after frame 3100 whatever the seed.
+// ends between frames 2890 and 3420 after its start (1,300 seeds tried).
 function oneGameKeys(first = 5) {
   let keys = `${first} space down\n${first + 1} space up\n`;
   let frame = first + 395;
@@ -220,7 +220,7 @@ async function tableShots(folder) {
       fs.writeFileSync(keys, oneGameKeys(5 + 37 * i));
       fs.rmSync(path.join(desktopDir, 'Korvald.ini'), { force: true });
       execFileSync(korvald, ['--headless', '--seed', String(ticket.seed), '--input', keys,
-        '--frames', '4000', '--record', rec, '--trace', trace], { cwd: desktopDir });
+        '--frames', '5000', '--record', rec, '--trace', trace], { cwd: desktopDir });
       const over = fs.readFileSync(trace, 'utf8').split('\n').filter(Boolean)
         .map((l) => JSON.parse(l)).find((f) => f.GameState === 15);
       const sent = await request(`${server.url}/api/scores`, 'POST', JSON.stringify({
