@@ -22,11 +22,9 @@ bool Installed(const char* program)
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Starts an X server of its own (so the test can stop it), then the game from the
-// driver's arguments with the trace in trace.jsonl, and waits for the game's first new
-// best (the pilot scores within seconds; the file holds none). `action` then does its
-// part; the game is given 20 s to end, and its status is printed as "EXIT n".
-std::string Driver(const std::string& action, const std::string& gameRedirect = "")
+// The start of every driver: an X server of the test's own on a display it picks, and
+// `poll CHECK...`, which retries a check every 50 ms up to `polls` times.
+std::string OwnXServer(int polls)
 {
     return R"sh(
 set -m
@@ -36,13 +34,23 @@ server=$!
 poll() {
     n=0
     until "$@"; do
-        n=$((n + 1)); [ "$n" -ge 400 ] && return 1
+        n=$((n + 1)); [ "$n" -ge )sh" +
+           std::to_string(polls) + R"sh( ] && return 1
         sleep 0.05
     done
 }
 poll test -s display.txt || { echo "NO SERVER"; exit 0; }
 export DISPLAY=":$(cat display.txt)"
-"$@" )sh" + gameRedirect +
+)sh";
+}
+
+// Starts an X server of its own (so the test can stop it), then the game from the
+// driver's arguments with the trace in trace.jsonl, and waits for the game's first new
+// best (the pilot scores within seconds; the file holds none). `action` then does its
+// part; the game is given 20 s to end, and its status is printed as "EXIT n".
+std::string Driver(const std::string& action, const std::string& gameRedirect = "")
+{
+    return OwnXServer(400) + R"sh("$@" )sh" + gameRedirect +
            R"sh( &
 game=$!
 window() { xdotool search --name '^Korvald$' 2>/dev/null | tail -n 1; }
@@ -155,21 +163,7 @@ xdotool windowfocus --sync "$(window)" key F12 2>/dev/null
 // The game's start fails once its window is open (a picture is junk), so it shows its
 // error box. `signal` goes to the game while the box is up; then the game must end within
 // 5 s, and the box's window and process (SDL's own child of the game) be gone.
-const std::string kBoxDriver = R"sh(
-set -m
-rm -f display.txt trace.jsonl
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
-server=$!
-poll() {
-    n=0
-    until "$@"; do
-        n=$((n + 1)); [ "$n" -ge 200 ] && return 1
-        sleep 0.05
-    done
-}
-poll test -s display.txt || { echo "NO SERVER"; exit 0; }
-export DISPLAY=":$(cat display.txt)"
-"$@" &
+const std::string kBoxDriver = OwnXServer(200) + R"sh("$@" &
 game=$!
 box_shown() { xwininfo -root -tree 2>/dev/null | grep -q '"Korvald cannot start"'; }
 if poll box_shown; then
