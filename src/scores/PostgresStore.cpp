@@ -138,6 +138,8 @@ public:
                                        e.frames, e.verifiedMs, e.recording});
             const int64_t id = insert.Int(0, 0);
             Run(lease.db, sql::kCountEntry);
+            Run(lease.db, sql::kCountScore, {e.score});
+            Run(lease.db, sql::kCountDay, {e.verifiedMs / sql::kDayMs});
             Run(lease.db, "COMMIT");
             return id;
         } catch (...) {
@@ -151,14 +153,17 @@ public:
         Lease lease(*this);
         Page page;
         const bool all = sinceMs <= 0;
-        const Result r = all ? Run(lease.db, sql::kBestAll, {limit, offset})
+        const bool deep = all && offset > sql::kWalkedOffsets;
+        const Result r = all ? Run(lease.db, deep ? sql::kBestDeep : sql::kBestAll, {limit, offset})
                              : Run(lease.db, sql::kBest, {sinceMs, limit, offset});
         for (int row = 0; row < r.Rows(); ++row) {
             page.entries.push_back(ReadEntry(r, row));
             page.entries.back().rank = offset + 1 + row;
         }
+        const int64_t firstDay = (sinceMs + sql::kDayMs - 1) / sql::kDayMs;
         const Result count =
-            all ? Run(lease.db, sql::kCountAll) : Run(lease.db, sql::kCount, {sinceMs});
+            all ? Run(lease.db, sql::kCountAll)
+                : Run(lease.db, sql::kCountSince, {sinceMs, firstDay, firstDay * sql::kDayMs});
         page.total = count.Int(0, 0);
         return page;
     }
