@@ -133,8 +133,11 @@ def fill_postgres(uri, n):
            f"SELECT 'bench', g, 'p' || g, (random() * 2000)::int * 100, 9000, "
            f"{int(time.time() * 1000)} - (random() * 30 * 86400000)::bigint, 'seed 1' "
            f"FROM generate_series(1, {n}) g; "
-           f"{REBUILD_COUNTS} ANALYZE;")
+           f"{REBUILD_COUNTS}")
     subprocess.run(["psql", "-q", uri, "-c", sql], check=True)
+    # What autovacuum does soon after a load: statistics, and the visibility map that lets
+    # a count of tied entries read the index alone.
+    subprocess.run(["psql", "-q", uri, "-c", "VACUUM ANALYZE"], check=True)
 
 
 def percentile(values, q):
