@@ -101,9 +101,11 @@ inline constexpr const char* kCountSince =
 inline constexpr const char* kFindEntry =
     "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE id = ?1";
 // "Better than (score ?1, verified ?2, id ?3)" is split into parts that each read one
-// stretch of the table's index; a single OR of them makes PostgreSQL scan the table.
-#define KORVALD_TIED_BEFORE "score = ?1 AND (verified_ms < ?2 OR (verified_ms = ?2 AND id < ?3))"
-#define KORVALD_TIED_AFTER "score = ?1 AND (verified_ms > ?2 OR (verified_ms = ?2 AND id > ?3))"
+// stretch of the table's index; a single OR of them makes PostgreSQL scan the table. The
+// tied part compares (verified_ms, id) as one row value, so that both databases start
+// the index's walk at the entry instead of filtering every entry of its score.
+#define KORVALD_TIED_BEFORE "score = ?1 AND (verified_ms, id) < (?2, ?3)"
+#define KORVALD_TIED_AFTER "score = ?1 AND (verified_ms, id) > (?2, ?3)"
 // Rank - 1: the entries of higher scores from their counts, then the tied entries before.
 inline constexpr const char* kRank =
     "SELECT CAST(COALESCE((SELECT SUM(n) FROM score_counts WHERE score > ?1), 0) AS BIGINT) + "
