@@ -98,6 +98,16 @@ def http_get(port, path):
     return c.getresponse().read()
 
 
+# The fill writes the entries directly, so the counts the server keeps are made afresh.
+REBUILD_COUNTS = (
+    "UPDATE entry_count SET n = (SELECT COUNT(*) FROM entries);"
+    "DELETE FROM score_counts;"
+    "INSERT INTO score_counts (score, n) SELECT score, COUNT(*) FROM entries GROUP BY score;"
+    "DELETE FROM day_counts;"
+    "INSERT INTO day_counts (day, n) SELECT verified_ms / 86400000, COUNT(*) FROM entries "
+    "GROUP BY verified_ms / 86400000;")
+
+
 def fill_sqlite(path, n):
     p, _ = start(path)  # the server makes the schema
     stop(p)
@@ -110,7 +120,7 @@ def fill_sqlite(path, n):
         "VALUES ('bench', ?, ?, ?, 9000, ?, 'seed 1')",
         ((i, f"p{i}", rnd.randrange(0, 2000) * 100, now - rnd.randrange(0, 30 * 86400000))
          for i in range(n)))
-    db.execute("UPDATE entry_count SET n = (SELECT COUNT(*) FROM entries)")
+    db.executescript(REBUILD_COUNTS)
     db.commit()
     db.close()
 
@@ -123,8 +133,11 @@ def fill_postgres(uri, n):
            f"SELECT 'bench', g, 'p' || g, (random() * 2000)::int * 100, 9000, "
            f"{int(time.time() * 1000)} - (random() * 30 * 86400000)::bigint, 'seed 1' "
            f"FROM generate_series(1, {n}) g; "
-           "UPDATE entry_count SET n = (SELECT COUNT(*) FROM entries); ANALYZE entries;")
+           f"{REBUILD_COUNTS}")
     subprocess.run(["psql", "-q", uri, "-c", sql], check=True)
+    # What autovacuum does soon after a load: statistics, and the visibility map that lets
+    # a count of tied entries read the index alone.
+    subprocess.run(["psql", "-q", uri, "-c", "VACUUM ANALYZE"], check=True)
 
 
 def percentile(values, q):

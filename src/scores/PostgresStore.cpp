@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "scores/SqlText.h"
@@ -57,7 +58,14 @@ private:
     std::string text_;
 };
 
-Result Run(PGconn* db, const char* sql, std::initializer_list<Param> params = {})
+// Names of the queries a connection has prepared, by their text's address.
+using Prepared = std::unordered_map<const char*, std::string>;
+
+// Runs `sql` with its values. Given `prepared`, the query is prepared on its first run on
+// this connection and later runs skip its parse and plan (for the reads, which are many
+// and short: those took as long as running them).
+Result Run(PGconn* db, const char* sql, std::initializer_list<Param> params = {},
+           Prepared* prepared = nullptr)
 {
     std::vector<const char*> values;
     std::vector<int> lengths;
@@ -69,9 +77,27 @@ Result Run(PGconn* db, const char* sql, std::initializer_list<Param> params = {}
         values.push_back(p.Text().data());
         lengths.push_back(static_cast<int>(p.Text().size()));
     }
-    const std::string text = Dollars(sql);
-    PGresult* result = PQexecParams(db, text.c_str(), static_cast<int>(values.size()), nullptr,
-                                    values.data(), lengths.data(), nullptr, 0);
+    const int count = static_cast<int>(values.size());
+    PGresult* result = nullptr;
+    if (prepared) {
+        auto known = prepared->find(sql);
+        if (known == prepared->end()) {
+            const std::string name = "korvald_read_" + std::to_string(prepared->size());
+            result = PQprepare(db, name.c_str(), Dollars(sql).c_str(), count, nullptr);
+            if (PQresultStatus(result) == PGRES_COMMAND_OK) {
+                PQclear(result);
+                result = nullptr;
+                known = prepared->emplace(sql, name).first;
+            }
+        }
+        if (!result) {
+            result = PQexecPrepared(db, known->second.c_str(), count, values.data(), lengths.data(),
+                                    nullptr, 0);
+        }
+    } else {
+        result = PQexecParams(db, Dollars(sql).c_str(), count, nullptr, values.data(),
+                              lengths.data(), nullptr, 0);
+    }
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         std::string message = std::string("postgresql: ") + PQresultErrorMessage(result);
@@ -104,7 +130,7 @@ public:
     }
     ~PostgresStore() override
     {
-        for (PGconn* db : idle_) PQfinish(db);
+        for (const Idle& idle : idle_) PQfinish(idle.db);
     }
 
     void AddTicket(const Ticket& t) override
@@ -138,6 +164,8 @@ public:
                                        e.frames, e.verifiedMs, e.recording});
             const int64_t id = insert.Int(0, 0);
             Run(lease.db, sql::kCountEntry);
+            Run(lease.db, sql::kCountScore, {e.score});
+            Run(lease.db, sql::kCountDay, {e.verifiedMs / sql::kDayMs});
             Run(lease.db, "COMMIT");
             return id;
         } catch (...) {
@@ -151,14 +179,19 @@ public:
         Lease lease(*this);
         Page page;
         const bool all = sinceMs <= 0;
-        const Result r = all ? Run(lease.db, sql::kBestAll, {limit, offset})
-                             : Run(lease.db, sql::kBest, {sinceMs, limit, offset});
+        const bool deep = all && offset > sql::kWalkedOffsets;
+        const Result r = all ? Run(lease.db, deep ? sql::kBestDeep : sql::kBestAll, {limit, offset},
+                                   &lease.prepared)
+                             : Run(lease.db, sql::kBest, {sinceMs, limit, offset}, &lease.prepared);
         for (int row = 0; row < r.Rows(); ++row) {
             page.entries.push_back(ReadEntry(r, row));
             page.entries.back().rank = offset + 1 + row;
         }
+        const int64_t firstDay = (sinceMs + sql::kDayMs - 1) / sql::kDayMs;
         const Result count =
-            all ? Run(lease.db, sql::kCountAll) : Run(lease.db, sql::kCount, {sinceMs});
+            all ? Run(lease.db, sql::kCountAll, {}, &lease.prepared)
+                : Run(lease.db, sql::kCountSince, {sinceMs, firstDay, firstDay * sql::kDayMs},
+                      &lease.prepared);
         page.total = count.Int(0, 0);
         return page;
     }
@@ -166,10 +199,11 @@ public:
     std::optional<Entry> FindEntry(int64_t id) override
     {
         Lease lease(*this);
-        const Result r = Run(lease.db, sql::kFindEntry, {id});
+        const Result r = Run(lease.db, sql::kFindEntry, {id}, &lease.prepared);
         if (r.Rows() == 0) return std::nullopt;
         Entry e = ReadEntry(r, 0);
-        const Result rank = Run(lease.db, sql::kRank, {e.score, e.verifiedMs, e.id});
+        const Result rank =
+            Run(lease.db, sql::kRank, {e.score, e.verifiedMs, e.id}, &lease.prepared);
         e.rank = rank.Int(0, 0) + 1;
         return e;
     }
@@ -177,9 +211,10 @@ public:
     std::vector<Entry> Around(const Entry& entry, int64_t n) override
     {
         Lease lease(*this);
-        const Result up = Run(lease.db, sql::kBetter, {entry.score, entry.verifiedMs, entry.id, n});
-        const Result down =
-            Run(lease.db, sql::kWorse, {entry.score, entry.verifiedMs, entry.id, n});
+        const Result up = Run(lease.db, sql::kBetter, {entry.score, entry.verifiedMs, entry.id, n},
+                              &lease.prepared);
+        const Result down = Run(lease.db, sql::kWorse, {entry.score, entry.verifiedMs, entry.id, n},
+                                &lease.prepared);
         std::vector<Entry> all;
         for (int row = up.Rows() - 1; row >= 0; --row) all.push_back(ReadEntry(up, row));
         all.push_back(entry);
@@ -213,7 +248,8 @@ private:
             {
                 std::lock_guard lock(store.mutex_);
                 if (!store.idle_.empty()) {
-                    db = store.idle_.back();
+                    db = store.idle_.back().db;
+                    prepared = std::move(store.idle_.back().prepared);
                     store.idle_.pop_back();
                 }
             }
@@ -221,16 +257,22 @@ private:
         }
         ~Lease()
         {
-            // A connection that broke is dropped; the next call opens a new one.
+            // A connection that broke is dropped (its prepared queries with it); the next
+            // call opens a new one.
             if (PQstatus(db) != CONNECTION_OK) {
                 PQfinish(db);
                 return;
             }
             std::lock_guard lock(store.mutex_);
-            store.idle_.push_back(db);
+            store.idle_.push_back({db, std::move(prepared)});
         }
         PostgresStore& store;
         PGconn* db = nullptr;
+        Prepared prepared;
+    };
+    struct Idle {
+        PGconn* db;
+        Prepared prepared;
     };
 
     PGconn* Connect()
@@ -274,7 +316,7 @@ private:
 
     std::string connection_;
     std::mutex mutex_;
-    std::vector<PGconn*> idle_;
+    std::vector<Idle> idle_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "game/SimulationVersion.h"
 #include "io/FileReader.h"
+#include "scores/EntriesJson.h"
 #include "scores/SiteFiles.h"
 #include "scores/Store.h"
 #include "scores/Submission.h"
@@ -68,17 +69,16 @@ int64_t PeriodStartMs(const std::string& period, int64_t now)
     return today - weekday * day;
 }
 
-json EntryJson(const Entry& e)
+void SendJsonText(httplib::Response& res, int status, std::string body)
 {
-    return {{"id", std::to_string(e.id)}, {"rank", e.rank},     {"name", e.name},
-            {"score", e.score},           {"frames", e.frames}, {"at", IsoTime(e.verifiedMs)}};
+    res.status = status;
+    body += '\n';
+    res.set_content(std::move(body), "application/json");
 }
 
 void SendJson(httplib::Response& res, int status, const json& body)
 {
-    res.status = status;
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n",
-                    "application/json");
+    SendJsonText(res, status, body.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 // The table page allows no script, no frame and nothing from elsewhere.
@@ -302,9 +302,7 @@ void ScoreServer::Routes()
                           "period is all, day or week; offset from 0; limit 1 to 100");
         }
         const Page page = store_.Best(PeriodStartMs(period, NowMs()), *offset, *limit);
-        json entries = json::array();
-        for (const Entry& e : page.entries) entries.push_back(EntryJson(e));
-        SendJson(res, 200, {{"entries", entries}, {"total", page.total}});
+        SendJsonText(res, 200, EntriesJson(page.entries, page.total));
     });
 
     http_->Get(R"(/api/scores/([^/]+))",
@@ -312,7 +310,9 @@ void ScoreServer::Routes()
                    const auto id = EntryId(req.matches[1]);
                    const auto entry = id ? store_.FindEntry(*id) : std::nullopt;
                    if (!entry) return Refuse(res, 404, "not_found", "no such entry");
-                   SendJson(res, 200, EntryJson(*entry));
+                   std::string body;
+                   AppendEntryJson(body, *entry);
+                   SendJsonText(res, 200, std::move(body));
                });
 
     http_->Get(R"(/api/scores/([^/]+)/around)",
@@ -322,9 +322,7 @@ void ScoreServer::Routes()
                    const auto id = EntryId(req.matches[1]);
                    const auto entry = id ? store_.FindEntry(*id) : std::nullopt;
                    if (!entry) return Refuse(res, 404, "not_found", "no such entry");
-                   json entries = json::array();
-                   for (const Entry& e : store_.Around(*entry, *n)) entries.push_back(EntryJson(e));
-                   SendJson(res, 200, {{"entries", entries}});
+                   SendJsonText(res, 200, EntriesJson(store_.Around(*entry, *n), std::nullopt));
                });
 
     http_->Get(R"(/api/scores/([^/]+)/recording)",

@@ -17,25 +17,40 @@ struct Migration {
 
 // Numbered schema changes, applied in order at start-up; never edit one that shipped,
 // add the next. The two databases differ only in how an entry's id counts up.
-#define KORVALD_MIGRATIONS(ENTRY_ID)                                                          \
-    {1,                                                                                       \
-     "CREATE TABLE tickets (id TEXT PRIMARY KEY, seed BIGINT NOT NULL, issued_ms BIGINT NOT " \
-     "NULL, games_submitted INTEGER NOT NULL DEFAULT 0);"                                     \
-     "CREATE TABLE entries (id " ENTRY_ID                                                     \
-     ", ticket TEXT NOT NULL "                                                                \
-     "REFERENCES tickets(id), game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT "   \
-     "NULL, "                                                                                 \
-     "frames BIGINT NOT NULL, verified_ms BIGINT NOT NULL, recording TEXT NOT NULL, "         \
-     "UNIQUE (ticket, game));"                                                                \
-     "CREATE INDEX entries_rank ON entries (score DESC, verified_ms, id);"                    \
-     "CREATE INDEX entries_period ON entries (verified_ms);"                                  \
-     "CREATE TABLE rate_counts (address TEXT NOT NULL, kind TEXT NOT NULL, window_ms BIGINT " \
-     "NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (address, kind, window_ms));"},            \
-    /* The all-time total, kept as entries are added: counting a large table is slow. */      \
-    {                                                                                         \
-        2, "CREATE TABLE entry_count (one INTEGER PRIMARY KEY CHECK (one = 1), n BIGINT NOT " \
-           "NULL);"                                                                           \
-           "INSERT INTO entry_count (one, n) SELECT 1, COUNT(*) FROM entries;"                \
+#define KORVALD_MIGRATIONS(ENTRY_ID)                                                               \
+    {1,                                                                                            \
+     "CREATE TABLE tickets (id TEXT PRIMARY KEY, seed BIGINT NOT NULL, issued_ms BIGINT NOT "      \
+     "NULL, games_submitted INTEGER NOT NULL DEFAULT 0);"                                          \
+     "CREATE TABLE entries (id " ENTRY_ID                                                          \
+     ", ticket TEXT NOT NULL "                                                                     \
+     "REFERENCES tickets(id), game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT "        \
+     "NULL, "                                                                                      \
+     "frames BIGINT NOT NULL, verified_ms BIGINT NOT NULL, recording TEXT NOT NULL, "              \
+     "UNIQUE (ticket, game));"                                                                     \
+     "CREATE INDEX entries_rank ON entries (score DESC, verified_ms, id);"                         \
+     "CREATE INDEX entries_period ON entries (verified_ms);"                                       \
+     "CREATE TABLE rate_counts (address TEXT NOT NULL, kind TEXT NOT NULL, window_ms BIGINT "      \
+     "NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (address, kind, window_ms));"}, /* The all-time \
+                                                                                      total, kept  \
+                                                                                      as entries   \
+                                                                                      are added:   \
+                                                                                      counting a   \
+                                                                                      large table  \
+                                                                                      is slow. */  \
+        {2,                                                                                        \
+         "CREATE TABLE entry_count (one INTEGER PRIMARY KEY CHECK (one = 1), n BIGINT NOT "        \
+         "NULL);"                                                                                  \
+         "INSERT INTO entry_count (one, n) SELECT 1, COUNT(*) FROM entries;"},                     \
+    /* Counts kept per score and per UTC day, as entries are added: a rank is then a sum */        \
+    /* over the scores above it, a deep page starts at the score its offset falls in, and */       \
+    /* a period's total is a sum over its days. */                                                 \
+    {                                                                                              \
+        3, "CREATE TABLE score_counts (score BIGINT PRIMARY KEY, n BIGINT NOT NULL);"              \
+           "INSERT INTO score_counts (score, n) SELECT score, COUNT(*) FROM entries GROUP BY "     \
+           "score;"                                                                                \
+           "CREATE TABLE day_counts (day BIGINT PRIMARY KEY, n BIGINT NOT NULL);"                  \
+           "INSERT INTO day_counts (day, n) SELECT verified_ms / 86400000, COUNT(*) FROM "         \
+           "entries GROUP BY verified_ms / 86400000;"                                              \
     }
 inline constexpr Migration kSqliteMigrationList[] = {
     KORVALD_MIGRATIONS("INTEGER PRIMARY KEY AUTOINCREMENT")};
@@ -66,16 +81,45 @@ inline constexpr const char* kBestAll = "SELECT " KORVALD_ENTRY_COLUMNS
                                         " FROM entries "
                                         "ORDER BY score DESC, verified_ms, id LIMIT ?1 OFFSET ?2";
 inline constexpr const char* kCountAll = "SELECT n FROM entry_count";
+// Near the top a walk from the first entry is cheaper than summing the counts.
+inline constexpr int64_t kWalkedOffsets = 1000;
 inline constexpr const char* kCountEntry = "UPDATE entry_count SET n = n + 1";
+inline constexpr int64_t kDayMs = 86400000;
+// Both run in the transaction that adds the entry; an upsert keeps concurrent servers
+// from losing a count.
+inline constexpr const char* kCountScore =
+    "INSERT INTO score_counts (score, n) VALUES (?1, 1) "
+    "ON CONFLICT (score) DO UPDATE SET n = score_counts.n + 1";
+inline constexpr const char* kCountDay =
+    "INSERT INTO day_counts (day, n) VALUES (?1, 1) "
+    "ON CONFLICT (day) DO UPDATE SET n = day_counts.n + 1";
+// Entries verified at or after ?1: the whole days from day ?2 on, from their counts, and
+// the entries before that day's start counted one by one (none when ?1 starts a day).
+inline constexpr const char* kCountSince =
+    "SELECT CAST(COALESCE((SELECT SUM(n) FROM day_counts WHERE day >= ?2), 0) AS BIGINT) + "
+    "(SELECT COUNT(*) FROM entries WHERE verified_ms >= ?1 AND verified_ms < ?3)";
 inline constexpr const char* kFindEntry =
     "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE id = ?1";
 // "Better than (score ?1, verified ?2, id ?3)" is split into parts that each read one
-// stretch of the table's index; a single OR of them makes PostgreSQL scan the table.
-#define KORVALD_TIED_BEFORE "score = ?1 AND (verified_ms < ?2 OR (verified_ms = ?2 AND id < ?3))"
-#define KORVALD_TIED_AFTER "score = ?1 AND (verified_ms > ?2 OR (verified_ms = ?2 AND id > ?3))"
+// stretch of the table's index; a single OR of them makes PostgreSQL scan the table. The
+// tied part compares (verified_ms, id) as one row value, so that both databases start
+// the index's walk at the entry instead of filtering every entry of its score.
+#define KORVALD_TIED_BEFORE "score = ?1 AND (verified_ms, id) < (?2, ?3)"
+#define KORVALD_TIED_AFTER "score = ?1 AND (verified_ms, id) > (?2, ?3)"
+// Rank - 1: the entries of higher scores from their counts, then the tied entries before.
 inline constexpr const char* kRank =
-    "SELECT (SELECT COUNT(*) FROM entries WHERE score > ?1) + "
+    "SELECT CAST(COALESCE((SELECT SUM(n) FROM score_counts WHERE score > ?1), 0) AS BIGINT) + "
     "(SELECT COUNT(*) FROM entries WHERE " KORVALD_TIED_BEFORE ")";
+// A page deep in the all-time table: the counts find the score the offset ?2 falls in,
+// the walk starts there and skips only that score's entries before the offset.
+inline constexpr const char* kBestDeep =
+    "WITH counts AS (SELECT score, n, CAST(SUM(n) OVER (ORDER BY score DESC ROWS UNBOUNDED "
+    "PRECEDING) AS BIGINT) AS upto FROM score_counts), "
+    "at AS (SELECT score, upto - n AS above FROM counts WHERE upto > ?2 "
+    "ORDER BY score DESC LIMIT 1) "
+    "SELECT " KORVALD_ENTRY_COLUMNS
+    " FROM entries WHERE score <= (SELECT score FROM at) "
+    "ORDER BY score DESC, verified_ms, id LIMIT ?1 OFFSET COALESCE((SELECT ?2 - above FROM at), 0)";
 inline constexpr const char* kBetter =
     "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_TIED_BEFORE
     " ORDER BY verified_ms DESC, id DESC LIMIT ?4) AS tied UNION ALL "

@@ -157,6 +157,8 @@ public:
                 while (insert.Step()) {
                 }
                 Statement(lease.db, sql::kCountEntry).Step();
+                Statement(lease.db, sql::kCountScore).Bind(1, e.score).Step();
+                Statement(lease.db, sql::kCountDay).Bind(1, e.verifiedMs / sql::kDayMs).Step();
             }
             Exec(lease.db, "COMMIT");
             return id;
@@ -169,22 +171,7 @@ public:
     Page Best(int64_t sinceMs, int64_t offset, int64_t limit) override
     {
         Lease lease(*this);
-        Page page;
-        const bool all = sinceMs <= 0;
-        Statement s(lease.db, all ? sql::kBestAll : sql::kBest);
-        if (all) {
-            s.Bind(1, limit).Bind(2, offset);
-        } else {
-            s.Bind(1, sinceMs).Bind(2, limit).Bind(3, offset);
-        }
-        for (int64_t rank = offset + 1; s.Step(); ++rank) {
-            page.entries.push_back(ReadEntry(s));
-            page.entries.back().rank = rank;
-        }
-        Statement count(lease.db, all ? sql::kCountAll : sql::kCount);
-        if (!all) count.Bind(1, sinceMs);
-        if (count.Step()) page.total = count.Int(0);
-        return page;
+        return ReadBest(lease.db, sinceMs, offset, limit);
     }
 
     std::optional<Entry> FindEntry(int64_t id) override
@@ -245,6 +232,30 @@ public:
     }
 
 private:
+    static Page ReadBest(sqlite3* db, int64_t sinceMs, int64_t offset, int64_t limit)
+    {
+        Page page;
+        const bool all = sinceMs <= 0;
+        const bool deep = all && offset > sql::kWalkedOffsets;
+        Statement s(db, deep ? sql::kBestDeep : all ? sql::kBestAll : sql::kBest);
+        if (all) {
+            s.Bind(1, limit).Bind(2, offset);
+        } else {
+            s.Bind(1, sinceMs).Bind(2, limit).Bind(3, offset);
+        }
+        for (int64_t rank = offset + 1; s.Step(); ++rank) {
+            page.entries.push_back(ReadEntry(s));
+            page.entries.back().rank = rank;
+        }
+        Statement count(db, all ? sql::kCountAll : sql::kCountSince);
+        if (!all) {
+            const int64_t firstDay = (sinceMs + sql::kDayMs - 1) / sql::kDayMs;
+            count.Bind(1, sinceMs).Bind(2, firstDay).Bind(3, firstDay * sql::kDayMs);
+        }
+        if (count.Step()) page.total = count.Int(0);
+        return page;
+    }
+
     // A connection of the pool for the time of one call.
     struct Lease {
         explicit Lease(SqliteStore& store) : store(store)

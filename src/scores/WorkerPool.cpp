@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "scores/Recording.h"
@@ -77,9 +79,42 @@ const char* OutcomeName(Verification::Outcome outcome)
 
 }  // namespace
 
+void RemoveScratchOfDeadWorkers(const std::filesystem::path& folder)
+{
+    static constexpr std::string_view kPrefix = "korvald-verify-";
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(kPrefix)) continue;
+        // PID-XXXXXX: the worker's pid, a dash and mkdtemp's six characters.
+        const std::string_view rest = std::string_view(name).substr(kPrefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == std::string_view::npos || dash == 0 || dash > 9 || rest.size() != dash + 7) {
+            continue;
+        }
+        pid_t pid = 0;
+        bool digits = true;
+        for (const char c : rest.substr(0, dash)) {
+            digits = digits && c >= '0' && c <= '9';
+            pid = pid * 10 + (c - '0');
+        }
+        struct stat info {};
+        if (!digits || pid <= 0 || lstat(it->path().c_str(), &info) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+            continue;
+        }
+        // Only a pid that is gone: a running one (ours or anyone's) keeps its folder.
+        if (kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;  // a folder another server removes first is fine
+        std::filesystem::remove_all(it->path(), ignored);
+    }
+}
+
 WorkerPool::WorkerPool(std::string program, std::string artDir, int workers, int queueLimit)
     : program_(std::move(program)), artDir_(std::move(artDir)), queueLimit_(queueLimit)
 {
+    RemoveScratchOfDeadWorkers("/tmp");
     workers_.resize(static_cast<size_t>(std::max(1, workers)));
     for (size_t i = 0; i < workers_.size(); ++i) {
         Start(workers_[i]);
@@ -201,11 +236,13 @@ int RunVerifyWorker(const std::string& artDir)
     signal(SIGINT, SIG_IGN);
     std::error_code error;
     const std::filesystem::path art = std::filesystem::absolute(artDir, error);
-    char scratch[] = "/tmp/korvald-verify-XXXXXX";
-    if (!mkdtemp(scratch)) return 1;
+    // Named with the worker's pid, so that a later server can tell it was left by a
+    // worker that was killed outright.
+    std::string scratch = "/tmp/korvald-verify-" + std::to_string(getpid()) + "-XXXXXX";
+    if (!mkdtemp(scratch.data())) return 1;
     const std::filesystem::path dir = scratch;
     std::filesystem::create_directory_symlink(art, dir / "art", error);
-    if (error || chdir(scratch) != 0) {
+    if (error || chdir(scratch.c_str()) != 0) {
         std::filesystem::remove_all(dir, error);
         return 1;
     }

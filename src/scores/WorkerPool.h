@@ -9,6 +9,7 @@
 // caller is told the pool is busy. A worker that dies is started again.
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -55,6 +56,11 @@ private:
     std::vector<size_t> idle_;
     int waiting_ = 0;
 };
+
+// Removes the scratch folders in `folder` that workers killed outright left behind: only
+// folders of this user named with a worker's pid, and only when that pid is gone. The
+// pool does it for /tmp as it starts.
+void RemoveScratchOfDeadWorkers(const std::filesystem::path& folder);
 
 // The worker's side: reads requests on stdin, answers on stdout, until stdin closes.
 int RunVerifyWorker(const std::string& artDir);
