@@ -103,14 +103,18 @@ __attribute__((target("avx2"))) inline __m256i KeyedStepAvx2(const uint32_t* src
     return _mm256_blendv_epi8(s, d, _mm256_cmpeq_epi32(s, keys));
 }
 
+// A sprite's solid rows are mostly short (a smoke puff's are 8 to 18 pixels): a first and
+// a last step that may overlap cover rows of up to 16 pixels without a loop.
 __attribute__((target("avx2"))) void CopyRowAvx2(const uint32_t* src, uint32_t* dst, int count)
 {
     if (count < 8) return CopyRowSse2(src, dst, count);
+    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
     const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + count - 8));
-    for (int i = 0; i < count - 8; i += 8) {
+    for (int i = 8; i < count - 8; i += 8) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
     }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), head);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + count - 8), tail);
 }
 
@@ -138,23 +142,29 @@ inline void KeyedRows(const CDXSurface& source, SourceRect from, std::span<const
     // The clipped columns, counted from the frame's left edge like the spans.
     const int left = b.srcX - from.x;
     const int right = left + b.width;
-    for (int row = 0; row < b.height; ++row) {
-        int begin = left;
-        int end = right;
-        bool solid = false;
-        if (!spans.empty()) {
-            const KeyedSpan& span = spans[static_cast<size_t>(b.srcY - from.y + row)];
-            begin = std::max(span.begin, left);
-            end = std::min(span.end, right);
-            if (begin >= end) continue;
-            solid = span.solid;
+    // Rows are stepped by offset from each surface's first pixel, at column `left`.
+    const size_t srcPitch = static_cast<size_t>(source.Width());
+    const size_t dstPitch = static_cast<size_t>(target.Width());
+    const uint32_t* const srcPixels = source.Row(0);
+    uint32_t* const dstPixels = target.Row(0);
+    size_t srcAt = static_cast<size_t>(b.srcY) * srcPitch + static_cast<size_t>(b.srcX);
+    size_t dstAt = static_cast<size_t>(b.dstY) * dstPitch + static_cast<size_t>(b.dstX);
+    if (spans.empty()) {
+        for (int row = 0; row < b.height; ++row, srcAt += srcPitch, dstAt += dstPitch) {
+            Row(srcPixels + srcAt, dstPixels + dstAt, b.width, key);
         }
-        const uint32_t* src = source.Row(b.srcY + row) + from.x + begin;
-        uint32_t* dst = target.Row(b.dstY + row) + b.dstX + (begin - left);
-        if (solid) {
-            Copy(src, dst, end - begin);
+        return;
+    }
+    const KeyedSpan* span = spans.data() + (b.srcY - from.y);
+    for (int row = 0; row < b.height; ++row, ++span, srcAt += srcPitch, dstAt += dstPitch) {
+        const int begin = std::max(span->begin, left);
+        const int end = std::min(span->end, right);
+        if (begin >= end) continue;
+        const size_t skip = static_cast<size_t>(begin - left);
+        if (span->solid) {
+            Copy(srcPixels + srcAt + skip, dstPixels + dstAt + skip, end - begin);
         } else {
-            Row(src, dst, end - begin, key);
+            Row(srcPixels + srcAt + skip, dstPixels + dstAt + skip, end - begin, key);
         }
     }
 }

@@ -72,6 +72,9 @@ public:
     void StepFrame();
     // The panel and the scores on it.
     void DrawHud();
+    // Black under everything a state routine draws; the panel's strip is left to the
+    // panel, which covers it opaque every frame.
+    void ClearPlayField();
     void AfterStateRoutine();
     // Game states.
     void RunStateRoutine();

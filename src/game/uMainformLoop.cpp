@@ -81,9 +81,34 @@ void TForm1::StepFrame()
     AfterStateRoutine();
 }
 
+namespace {
+
+constexpr int32_t kPanelX = 650;
+
+}  // namespace
+
+void TForm1::ClearPlayField()
+{
+    if (BackSurface == nullptr) return;
+    // Only where the panel surely covers the rest: loaded, reaching the right and bottom
+    // edges, and drawn with nothing clipped away.
+    const CDXRect& clip = BackSurface->ClipRect();
+    const CDXTile* panel = PanelSprite ? &PanelSprite->Tile() : nullptr;
+    const bool panelCovers = panel != nullptr && panel->FrameCount() > 0 &&
+                             kPanelX + panel->FrameWidth() >= BackSurface->Width() &&
+                             panel->FrameHeight() >= BackSurface->Height() && clip.left == 0 &&
+                             clip.top == 0 && clip.right == BackSurface->Width() &&
+                             clip.bottom == BackSurface->Height();
+    if (panelCovers) {
+        BackSurface->FillBox(0, 0, kPanelX, BackSurface->Height(), 0);
+    } else {
+        BackSurface->FillSurface(0);
+    }
+}
+
 void TForm1::DrawHud()
 {
-    DrawSheetFrame(BackSurface, PanelSprite.get(), 0, 650, 0, BltOpaque);
+    DrawSheetFrame(BackSurface, PanelSprite.get(), 0, kPanelX, 0, BltOpaque);
     BigFont->DrawText(BackSurface, 650, 20, 150, "HIGH");
     BigFont->DrawText(BackSurface, 650, 60, 150, FormatScore(HighScore));
     BigFont->DrawText(BackSurface, 650, 130, 150, "SCORE");

@@ -31,7 +31,7 @@ std::unique_ptr<TExplo> ExplosionAt(const TEnemy& enemy)
 
 void TForm1::PlayFrame()
 {
-    BackSurface->FillSurface(0);
+    ClearPlayField();
     DrawStarfield();
     if (!SatelliteDestroyed) DrawSatellite(DamageLevel, GunDirection);
     Input->ReadDevices();

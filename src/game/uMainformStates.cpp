@@ -104,7 +104,7 @@ void TForm1::StartGameOver()
 
 void TForm1::TitleFrame()
 {
-    BackSurface->FillSurface(0);
+    ClearPlayField();
     DrawStarfield();
     auto drawLines = [this](std::span<const TitleLine> lines) {
         for (const TitleLine& line : lines) {
@@ -125,7 +125,7 @@ void TForm1::TitleFrame()
 
 void TForm1::GameOverFrame()
 {
-    BackSurface->FillSurface(0);
+    ClearPlayField();
     DrawStarfield();
     if (GameOverTimer < 220) {
         BigFont->LetterSpacing = GameOverSpacing[GameOverSpacingIndex];
