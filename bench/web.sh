@@ -9,8 +9,12 @@
 # Each figure is the median of the runs. A run is timed by the program's own side: the
 # page's clock (performance.now) from the call into the game to its end, the desktop's
 # wall time of the process; the start-up (the median of as many runs of 0 frames) is
-# taken off both, and its share of a run is shown. Before the timing, one traced run of
-# each game in each build checks that both builds played the same frames.
+# taken off both, and its share of a run is shown. Beside it, the CPU time each build
+# spent (the desktop process's; the page's renderer process's, its compiler threads
+# included), start-up likewise taken off: on a loaded machine the wall clock also counts
+# the waits for a core, which fall unevenly on one process and on a browser's many.
+# Before the timing, one traced run of each game in each build checks that both builds
+# played the same frames.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/taps.sh
@@ -54,26 +58,32 @@ desktop_game() {
     (cd "$dir" && "$root/$native/korvald" --headless "$@" >/dev/null)
 }
 
-# Seconds the desktop build takes for a headless run (start-up included).
+# The desktop build's headless run: wall seconds and CPU seconds (start-up included).
 desktop_run() {
-    local start end
+    local start end cpu TIMEFORMAT='%U %S'
     start=$(date +%s.%N)
-    desktop_game "$@"
+    # `time` reports on the pipe; the game's own errors still reach the terminal.
+    cpu=$({ time desktop_game "$@" 2>&4; } 4>&2 2>&1 | awk '{ print $1 + $2 }')
     end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+    awk -v a="$start" -v b="$end" -v cpu="$cpu" 'BEGIN { print b - a, cpu }'
 }
 
-# Seconds the page's game takes for a run by the page's clock (its loading not).
+# The page's game: seconds by the page's clock (its loading not) and the CPU seconds of
+# its renderer process (its loading included).
 page_run() {
     node tests/web/run_page.js "$web_server_url/?headless=1&$1" "$work/t.jsonl" |
-        sed -n 's/.*game \([0-9.]*\) s.*/\1/p'
+        sed -n 's/.*game \([0-9.]*\) s, renderer cpu \([0-9.]*\) s.*/\1 \2/p'
 }
 
-# runs_of CMD...: the median of $runs timings the command prints.
+# runs_of CMD...: the medians of each of the two figures the command prints, over $runs.
 runs_of() {
-    local times=() run
-    for ((run = 0; run < runs; run++)); do times+=("$("$@")"); done
-    median "${times[@]}"
+    local walls=() cpus=() run wall cpu
+    for ((run = 0; run < runs; run++)); do
+        read -r wall cpu < <("$@")
+        walls+=("$wall")
+        cpus+=("$cpu")
+    done
+    echo "$(median "${walls[@]}") $(median "${cpus[@]}")"
 }
 
 # same_trace NAME QUERY DESKTOP_ARGS...: one traced run of each build; both traces equal.
@@ -100,9 +110,13 @@ compare() {
     p0=$(runs_of page_run "$query&frames=0")
     pn=$(runs_of page_run "$query&frames=$frames")
     awk -v name="$name" -v d0="$d0" -v dn="$dn" -v p0="$p0" -v pn="$pn" -v n="$frames" 'BEGIN {
-        desktop = (dn - d0) / n * 1000; page = (pn - p0) / n * 1000
+        split(d0, a); split(dn, b); split(p0, c); split(pn, d)
+        desktop = (b[1] - a[1]) / n * 1000; page = (d[1] - c[1]) / n * 1000
         printf "%s: desktop frame %.4f ms, browser frame %.4f ms, ratio %.2f", name, desktop, page, page / desktop
-        printf " (start-up %.1f %% of a desktop run, %.1f %% of a page run)\n", 100 * d0 / dn, 100 * p0 / pn }'
+        printf " (start-up %.1f %% of a desktop run, %.1f %% of a page run)\n", 100 * a[1] / b[1], 100 * c[1] / d[1]
+        desktop = (b[2] - a[2]) / n * 1000; page = (d[2] - c[2]) / n * 1000
+        printf "%s, CPU time: desktop frame %.4f ms, browser frame %.4f ms, ratio %.2f", name, desktop, page, page / desktop
+        printf " (start-up %.1f %% of a desktop run, %.1f %% of a page run)\n", 100 * a[2] / b[2], 100 * c[2] / d[2] }'
 }
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) before the runs"
