@@ -158,6 +158,15 @@ bool IsEightBitText(std::string_view content)
            content.find('\0') == std::string_view::npos;
 }
 
+// Gives the last line, which has no line end, one. A lone carriage return at its end
+// stays part of its text: with a plain "\n" after it the two would read as one CRLF
+// line end, and a value that could not be read before ("2\r") would suddenly be read.
+void EndLastLine(Line& line, std::string_view eol)
+{
+    if (!line.ending.empty()) return;
+    line.ending = line.text.ends_with('\r') ? "\r\n" : eol;
+}
+
 // Sets one key in `lines`; the text of every line it makes is kept in `made`.
 void SetKey(std::vector<Line>& lines, std::deque<std::string>& made, std::string_view eol,
             const std::string& section, const Entry& setting)
@@ -178,7 +187,7 @@ void SetKey(std::vector<Line>& lines, std::deque<std::string>& made, std::string
         // stays as a comment, and ours goes below it.
         const std::string_view ending = lines[at].ending;
         lines[at].text = made.emplace_back("; " + std::string(lines[at].text));
-        if (lines[at].ending.empty()) lines[at].ending = eol;
+        EndLastLine(lines[at], eol);
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at + 1), {keyLine, ending});
         return;
     }
@@ -187,11 +196,11 @@ void SetKey(std::vector<Line>& lines, std::deque<std::string>& made, std::string
     if (place.lastLineOfSection) {
         insertAt = *place.lastLineOfSection + 1;
     } else {
-        if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
+        if (!lines.empty()) EndLastLine(lines.back(), eol);
         lines.push_back({made.emplace_back("[" + section + "]"), eol});
         insertAt = lines.size();
     }
-    if (insertAt > 0 && lines[insertAt - 1].ending.empty()) lines[insertAt - 1].ending = eol;
+    if (insertAt > 0) EndLastLine(lines[insertAt - 1], eol);
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), {keyLine, eol});
 }
 

@@ -123,6 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"AddsAfterALastLineWithoutNewline", "[Sound]\nVol=3", 4,
                   "[Sound]\nVol=3\n[Settings]\nHi=4\n"},
         WriteCase{"AddsKeyToALastSectionWithoutNewline", "[Settings]", 4, "[Settings]\nHi=4\n"},
+        // "2\r" cannot be read; a "\n" after it would make a CRLF line that reads as 2.
+        WriteCase{"ALoneCarriageReturnAtTheEndStaysInItsLine", "[Video]\nGamma=2\r", 4,
+                  "[Video]\nGamma=2\r\r\n[Settings]\nHi=4\n"},
+        WriteCase{"ALoneCarriageReturnAtTheEndOfTheSection", "[Settings]\nLo=x\r", 4,
+                  "[Settings]\nLo=x\r\r\nHi=4\n"},
         WriteCase{"KeepsCrlf", "[Other]\r\nA=1\r\n[Settings]\r\nHi=1\r\n", 2,
                   "[Other]\r\nA=1\r\n[Settings]\r\nHi=2\r\n"},
         WriteCase{"NewLinesOfACrlfFileAreCrlf", "[Other]\r\nA=1\r\n", 2,
