@@ -179,15 +179,14 @@ public:
         Lease lease(*this);
         Page page;
         const bool all = sinceMs <= 0;
-        const bool deep = all && offset > sql::kWalkedOffsets;
-        const Result r = all ? Run(lease.db, deep ? sql::kBestDeep : sql::kBestAll, {limit, offset},
-                                   &lease.prepared)
-                             : Run(lease.db, sql::kBest, {sinceMs, limit, offset}, &lease.prepared);
+        const char* best = sql::BestQuery(sinceMs, offset);
+        const Result r = all ? Run(lease.db, best, {limit, offset}, &lease.prepared)
+                             : Run(lease.db, best, {sinceMs, limit, offset}, &lease.prepared);
         for (int row = 0; row < r.Rows(); ++row) {
             page.entries.push_back(ReadEntry(r, row));
             page.entries.back().rank = offset + 1 + row;
         }
-        const int64_t firstDay = (sinceMs + sql::kDayMs - 1) / sql::kDayMs;
+        const int64_t firstDay = sql::FirstWholeDay(sinceMs);
         const Result count =
             all ? Run(lease.db, sql::kCountAll, {}, &lease.prepared)
                 : Run(lease.db, sql::kCountSince, {sinceMs, firstDay, firstDay * sql::kDayMs},

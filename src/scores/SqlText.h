@@ -17,41 +17,38 @@ struct Migration {
 
 // Numbered schema changes, applied in order at start-up; never edit one that shipped,
 // add the next. The two databases differ only in how an entry's id counts up.
-#define KORVALD_MIGRATIONS(ENTRY_ID)                                                               \
-    {1,                                                                                            \
-     "CREATE TABLE tickets (id TEXT PRIMARY KEY, seed BIGINT NOT NULL, issued_ms BIGINT NOT "      \
-     "NULL, games_submitted INTEGER NOT NULL DEFAULT 0);"                                          \
-     "CREATE TABLE entries (id " ENTRY_ID                                                          \
-     ", ticket TEXT NOT NULL "                                                                     \
-     "REFERENCES tickets(id), game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT "        \
-     "NULL, "                                                                                      \
-     "frames BIGINT NOT NULL, verified_ms BIGINT NOT NULL, recording TEXT NOT NULL, "              \
-     "UNIQUE (ticket, game));"                                                                     \
-     "CREATE INDEX entries_rank ON entries (score DESC, verified_ms, id);"                         \
-     "CREATE INDEX entries_period ON entries (verified_ms);"                                       \
-     "CREATE TABLE rate_counts (address TEXT NOT NULL, kind TEXT NOT NULL, window_ms BIGINT "      \
-     "NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (address, kind, window_ms));"}, /* The all-time \
-                                                                                      total, kept  \
-                                                                                      as entries   \
-                                                                                      are added:   \
-                                                                                      counting a   \
-                                                                                      large table  \
-                                                                                      is slow. */  \
-        {2,                                                                                        \
-         "CREATE TABLE entry_count (one INTEGER PRIMARY KEY CHECK (one = 1), n BIGINT NOT "        \
-         "NULL);"                                                                                  \
-         "INSERT INTO entry_count (one, n) SELECT 1, COUNT(*) FROM entries;"},                     \
-    /* Counts kept per score and per UTC day, as entries are added: a rank is then a sum */        \
-    /* over the scores above it, a deep page starts at the score its offset falls in, and */       \
-    /* a period's total is a sum over its days. */                                                 \
-    {                                                                                              \
-        3, "CREATE TABLE score_counts (score BIGINT PRIMARY KEY, n BIGINT NOT NULL);"              \
-           "INSERT INTO score_counts (score, n) SELECT score, COUNT(*) FROM entries GROUP BY "     \
-           "score;"                                                                                \
-           "CREATE TABLE day_counts (day BIGINT PRIMARY KEY, n BIGINT NOT NULL);"                  \
-           "INSERT INTO day_counts (day, n) SELECT verified_ms / 86400000, COUNT(*) FROM "         \
-           "entries GROUP BY verified_ms / 86400000;"                                              \
-    }
+// 1: tickets, entries and rate counts.
+// 2: the all-time total, kept as entries are added: counting a large table is slow.
+// 3: counts kept per score and per UTC day, as entries are added: a rank is then a sum
+//    over the scores above it, a deep page starts at the score its offset falls in, and
+//    a period's total is a sum over its days.
+// clang-format off
+#define KORVALD_MIGRATIONS(ENTRY_ID)                                                          \
+    {1,                                                                                       \
+     "CREATE TABLE tickets (id TEXT PRIMARY KEY, seed BIGINT NOT NULL, issued_ms BIGINT NOT " \
+     "NULL, games_submitted INTEGER NOT NULL DEFAULT 0);"                                     \
+     "CREATE TABLE entries (id " ENTRY_ID                                                     \
+     ", ticket TEXT NOT NULL "                                                                \
+     "REFERENCES tickets(id), game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT "   \
+     "NULL, "                                                                                 \
+     "frames BIGINT NOT NULL, verified_ms BIGINT NOT NULL, recording TEXT NOT NULL, "         \
+     "UNIQUE (ticket, game));"                                                                \
+     "CREATE INDEX entries_rank ON entries (score DESC, verified_ms, id);"                    \
+     "CREATE INDEX entries_period ON entries (verified_ms);"                                  \
+     "CREATE TABLE rate_counts (address TEXT NOT NULL, kind TEXT NOT NULL, window_ms BIGINT " \
+     "NOT NULL, count BIGINT NOT NULL, PRIMARY KEY (address, kind, window_ms));"},            \
+    {2,                                                                                       \
+     "CREATE TABLE entry_count (one INTEGER PRIMARY KEY CHECK (one = 1), n BIGINT NOT "       \
+     "NULL);"                                                                                 \
+     "INSERT INTO entry_count (one, n) SELECT 1, COUNT(*) FROM entries;"},                    \
+    {3,                                                                                       \
+     "CREATE TABLE score_counts (score BIGINT PRIMARY KEY, n BIGINT NOT NULL);"               \
+     "INSERT INTO score_counts (score, n) SELECT score, COUNT(*) FROM entries GROUP BY "      \
+     "score;"                                                                                 \
+     "CREATE TABLE day_counts (day BIGINT PRIMARY KEY, n BIGINT NOT NULL);"                   \
+     "INSERT INTO day_counts (day, n) SELECT verified_ms / 86400000, COUNT(*) FROM "          \
+     "entries GROUP BY verified_ms / 86400000;"}
+// clang-format on
 inline constexpr Migration kSqliteMigrationList[] = {
     KORVALD_MIGRATIONS("INTEGER PRIMARY KEY AUTOINCREMENT")};
 inline constexpr Migration kPostgresMigrationList[] = {KORVALD_MIGRATIONS("BIGSERIAL PRIMARY KEY")};
@@ -120,6 +117,15 @@ inline constexpr const char* kBestDeep =
     "SELECT " KORVALD_ENTRY_COLUMNS
     " FROM entries WHERE score <= (SELECT score FROM at) "
     "ORDER BY score DESC, verified_ms, id LIMIT ?1 OFFSET COALESCE((SELECT ?2 - above FROM at), 0)";
+// The query for a page of the best: a deep page of the all-time table starts from the
+// counts; a shallow one, or a period's, walks from the top.
+inline const char* BestQuery(int64_t sinceMs, int64_t offset)
+{
+    if (sinceMs > 0) return kBest;
+    return offset > kWalkedOffsets ? kBestDeep : kBestAll;
+}
+// The first day kCountSince counts whole (its ?2; the day's start is its ?3).
+inline int64_t FirstWholeDay(int64_t sinceMs) { return (sinceMs + kDayMs - 1) / kDayMs; }
 inline constexpr const char* kBetter =
     "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_TIED_BEFORE
     " ORDER BY verified_ms DESC, id DESC LIMIT ?4) AS tied UNION ALL "

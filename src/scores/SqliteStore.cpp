@@ -236,8 +236,7 @@ private:
     {
         Page page;
         const bool all = sinceMs <= 0;
-        const bool deep = all && offset > sql::kWalkedOffsets;
-        Statement s(db, deep ? sql::kBestDeep : all ? sql::kBestAll : sql::kBest);
+        Statement s(db, sql::BestQuery(sinceMs, offset));
         if (all) {
             s.Bind(1, limit).Bind(2, offset);
         } else {
@@ -249,7 +248,7 @@ private:
         }
         Statement count(db, all ? sql::kCountAll : sql::kCountSince);
         if (!all) {
-            const int64_t firstDay = (sinceMs + sql::kDayMs - 1) / sql::kDayMs;
+            const int64_t firstDay = sql::FirstWholeDay(sinceMs);
             count.Bind(1, sinceMs).Bind(2, firstDay).Bind(3, firstDay * sql::kDayMs);
         }
         if (count.Step()) page.total = count.Int(0);
