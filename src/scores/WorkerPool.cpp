@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,11 +78,14 @@ const char* OutcomeName(Verification::Outcome outcome)
     return "startfailed";
 }
 
+// A verify worker's scratch folder in /tmp: this, its pid, a dash and mkdtemp's six
+// characters.
+constexpr std::string_view kPrefix = "korvald-verify-";
+
 }  // namespace
 
 void RemoveScratchOfDeadWorkers(const std::filesystem::path& folder)
 {
-    static constexpr std::string_view kPrefix = "korvald-verify-";
     std::error_code error;
     for (auto it = std::filesystem::directory_iterator(folder, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
@@ -94,11 +98,8 @@ void RemoveScratchOfDeadWorkers(const std::filesystem::path& folder)
             continue;
         }
         pid_t pid = 0;
-        bool digits = true;
-        for (const char c : rest.substr(0, dash)) {
-            digits = digits && c >= '0' && c <= '9';
-            pid = pid * 10 + (c - '0');
-        }
+        const auto [end, parsed] = std::from_chars(rest.data(), rest.data() + dash, pid);
+        const bool digits = parsed == std::errc() && end == rest.data() + dash;
         struct stat info {};
         if (!digits || pid <= 0 || lstat(it->path().c_str(), &info) != 0 ||
             !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
@@ -238,7 +239,7 @@ int RunVerifyWorker(const std::string& artDir)
     const std::filesystem::path art = std::filesystem::absolute(artDir, error);
     // Named with the worker's pid, so that a later server can tell it was left by a
     // worker that was killed outright.
-    std::string scratch = "/tmp/korvald-verify-" + std::to_string(getpid()) + "-XXXXXX";
+    std::string scratch = "/tmp/" + std::string(kPrefix) + std::to_string(getpid()) + "-XXXXXX";
     if (!mkdtemp(scratch.data())) return 1;
     const std::filesystem::path dir = scratch;
     std::filesystem::create_directory_symlink(art, dir / "art", error);
