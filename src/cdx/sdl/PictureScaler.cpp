@@ -53,36 +53,41 @@ const uint32_t* RowAt(PixelsIn in, int y)
     return in.pixels + static_cast<std::ptrdiff_t>(y) * in.pitch;
 }
 
-// One source row pair blended with weights (128 - weight, weight), per channel, into
-// 16-bit sums of 14 significant bits.
-void BlendRows(const uint32_t* top, const uint32_t* bottom, int width, int weight,
-               uint16_t* blended)
+#if defined(KORVALD_SCALER_AVX2)
+// The blend of two rows below, 32 channels a step: each pair of bytes times its pair of
+// weights in one multiply-add. A weight of 128 does not fit the signed byte that takes
+// it, so a row that takes all of one of the two is that row times 128. Returns the
+// channels done.
+__attribute__((target("avx2"))) int BlendRowsAvx2(const uint8_t* a, const uint8_t* b, int channels,
+                                                  int weight, uint16_t* blended)
 {
-    const auto* a = reinterpret_cast<const uint8_t*>(top);
-    const auto* b = reinterpret_cast<const uint8_t*>(bottom);
-    const int channels = width * 4;
     int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(kWeightOne - weight));
-    const __m128i wb = _mm_set1_epi16(static_cast<int16_t>(weight));
-    for (; i + 16 <= channels; i += 16) {
-        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
-                                         _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb));
-        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + i), lo);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + i + 8), hi);
+    if (weight == 0 || weight == kWeightOne) {
+        const uint8_t* whole = weight == 0 ? a : b;
+        for (; i + 16 <= channels; i += 16) {
+            const __m256i wide =
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(whole + i)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(blended + i),
+                                _mm256_slli_epi16(wide, kWeightBits));
+        }
+        return i;
     }
-#endif
-    for (; i < channels; ++i) {
-        blended[i] = static_cast<uint16_t>((kWeightOne - weight) * a[i] + weight * b[i]);
+    const __m256i weights = _mm256_set1_epi16(
+        static_cast<int16_t>((kWeightOne - weight) | (static_cast<unsigned>(weight) << 8)));
+    for (; i + 32 <= channels; i += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        // Within each 128-bit lane: channels 0-7 and 16-23, then 8-15 and 24-31.
+        const __m256i low = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), weights);
+        const __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), weights);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blended + i),
+                            _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blended + i + 16),
+                            _mm256_permute2x128_si256(low, high, 0x31));
     }
+    return i;
 }
 
-#if defined(KORVALD_SCALER_AVX2)
 // Two output pixels: each one's pair of neighbours in the blended row, weighted by its
 // column and summed in 32 bits per channel.
 __attribute__((target("avx2"))) inline __m256i BlendTwoAvx2(const uint16_t* blended,
@@ -127,6 +132,38 @@ bool HasAvx2()
     return has;
 }
 #endif
+
+// One source row pair blended with weights (128 - weight, weight), per channel, into
+// 16-bit sums of 14 significant bits.
+void BlendRows(const uint32_t* top, const uint32_t* bottom, int width, int weight,
+               uint16_t* blended)
+{
+    const auto* a = reinterpret_cast<const uint8_t*>(top);
+    const auto* b = reinterpret_cast<const uint8_t*>(bottom);
+    const int channels = width * 4;
+    int i = 0;
+#if defined(KORVALD_SCALER_AVX2)
+    if (HasAvx2()) i = BlendRowsAvx2(a, b, channels, weight, blended);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(kWeightOne - weight));
+    const __m128i wb = _mm_set1_epi16(static_cast<int16_t>(weight));
+    for (; i + 16 <= channels; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb));
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + i), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + i + 8), hi);
+    }
+#endif
+    for (; i < channels; ++i) {
+        blended[i] = static_cast<uint16_t>((kWeightOne - weight) * a[i] + weight * b[i]);
+    }
+}
 
 }  // namespace
 
