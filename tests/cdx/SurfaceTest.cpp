@@ -75,6 +75,28 @@ INSTANTIATE_TEST_SUITE_P(
                     FillBoxCase{"OutsideClip", {3, 2, 8, 6}, {8, 6, 12, 9}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The fill stores several pixels a step, aligned, with the row's ends stored on their
+// own: every start and width around those steps paints its row's pixels and no others.
+TEST(SurfaceTest, FillBoxOfEveryStartAndWidthPaintsOnlyItsPixels)
+{
+    constexpr int kWidth = 96;
+    for (int left = 0; left < 17; ++left) {
+        for (int width = 0; left + width <= kWidth; ++width) {
+            CDXSurface s(kWidth, 3);
+            s.FillSurface(0x11111111);
+            s.FillBox(left, 1, left + width, 2, kPaint);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const bool inside = y == 1 && x >= left && x < left + width;
+                    ASSERT_EQ(s.Row(y)[x], inside ? kPaint : 0x11111111u)
+                        << "box from x " << left << ", " << width << " wide: pixel " << x << ","
+                        << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(SurfaceTest, ClipRectStaysInsideTheSurface)
 {
     CDXSurface s(20, 10);
