@@ -4,6 +4,7 @@
 #include "cdx/Blit.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "cdx/CDXSurface.h"
@@ -142,29 +143,29 @@ inline void KeyedRows(const CDXSurface& source, SourceRect from, std::span<const
     // The clipped columns, counted from the frame's left edge like the spans.
     const int left = b.srcX - from.x;
     const int right = left + b.width;
-    // Rows are stepped by offset from each surface's first pixel, at column `left`.
-    const size_t srcPitch = static_cast<size_t>(source.Width());
-    const size_t dstPitch = static_cast<size_t>(target.Width());
-    const uint32_t* const srcPixels = source.Row(0);
-    uint32_t* const dstPixels = target.Row(0);
-    size_t srcAt = static_cast<size_t>(b.srcY) * srcPitch + static_cast<size_t>(b.srcX);
-    size_t dstAt = static_cast<size_t>(b.dstY) * dstPitch + static_cast<size_t>(b.dstX);
+    // Rows are stepped by pointer from each surface's row, at column `left`: few enough
+    // values live in the loop that none waits in memory.
+    const ptrdiff_t srcPitch = source.Width();
+    const ptrdiff_t dstPitch = target.Width();
+    const uint32_t* src = source.Row(b.srcY) + b.srcX;
+    uint32_t* dst = target.Row(b.dstY) + b.dstX;
     if (spans.empty()) {
-        for (int row = 0; row < b.height; ++row, srcAt += srcPitch, dstAt += dstPitch) {
-            Row(srcPixels + srcAt, dstPixels + dstAt, b.width, key);
+        for (int row = 0; row < b.height; ++row, src += srcPitch, dst += dstPitch) {
+            Row(src, dst, b.width, key);
         }
         return;
     }
     const KeyedSpan* span = spans.data() + (b.srcY - from.y);
-    for (int row = 0; row < b.height; ++row, ++span, srcAt += srcPitch, dstAt += dstPitch) {
+    const KeyedSpan* const spansEnd = span + b.height;
+    for (; span != spansEnd; ++span, src += srcPitch, dst += dstPitch) {
         const int begin = std::max(span->begin, left);
         const int end = std::min(span->end, right);
         if (begin >= end) continue;
-        const size_t skip = static_cast<size_t>(begin - left);
+        const ptrdiff_t skip = begin - left;
         if (span->solid) {
-            Copy(srcPixels + srcAt + skip, dstPixels + dstAt + skip, end - begin);
+            Copy(src + skip, dst + skip, end - begin);
         } else {
-            Row(srcPixels + srcAt + skip, dstPixels + dstAt + skip, end - begin, key);
+            Row(src + skip, dst + skip, end - begin, key);
         }
     }
 }
