@@ -22,8 +22,11 @@ target_include_directories(korvald PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/xxhash)
 # WebAssembly's 128-bit vectors and bulk memory (every current browser has both): the
 # kit's four-pixel steps (written for SSE2, which emscripten maps onto these vectors) and
 # row copies that stay inside the module instead of calling out to JavaScript.
-target_compile_options(korvald PRIVATE -msimd128 -msse2 -mbulk-memory)
-target_link_options(korvald PRIVATE -mbulk-memory)
+# Link-time optimisation: a module a sixth smaller (less for the browser to compile before
+# the game starts) and, timed in headless Chromium, mostly a faster frame (bench/README.md).
+# Debian's emscripten ships its libraries built for it.
+target_compile_options(korvald PRIVATE -msimd128 -msse2 -mbulk-memory -flto)
+target_link_options(korvald PRIVATE -mbulk-memory -flto)
 target_link_options(korvald PRIVATE
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=['korvald_web_wait_animation_frame','korvald_web_wait_for_player']"
