@@ -142,8 +142,10 @@ TEST(FileReader, AFileThatGrowsPastTheLimitWhileItIsReadIsRefusedNotCut)
         dir.Write("growing", std::string(kLimit / 2, 'x'));
         const int fd = ::open(path.c_str(), O_WRONLY);
         ASSERT_GE(fd, 0);
+        std::atomic<bool> ready = false;
         std::atomic<bool> go = false;
         std::thread writer([&] {
+            ready = true;
             while (!go) {
             }
             // Steps of 64 KiB never land on the limit itself.
@@ -151,6 +153,9 @@ TEST(FileReader, AFileThatGrowsPastTheLimitWhileItIsReadIsRefusedNotCut)
                 if (::ftruncate(fd, size) != 0) break;
             }
         });
+        // The reader starts only once the writer runs: a thread still starting up would
+        // grow the file only after the read.
+        while (!ready) std::this_thread::yield();
         go = true;
         io::ReadFailure failure;
         const auto bytes = io::ReadWholeFile(path, kLimit, failure);
