@@ -21,14 +21,31 @@ configure_file(${KORVALD_XXHASH_DIR}/xxhash.h ${CMAKE_CURRENT_BINARY_DIR}/xxhash
 target_include_directories(korvald PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/xxhash)
 # WebAssembly's 128-bit vectors and bulk memory (every current browser has both): the
 # kit's four-pixel steps (written for SSE2, which emscripten maps onto these vectors) and
-# row copies that stay inside the module instead of calling out to JavaScript.
+# row copies that stay inside the module instead of calling out to JavaScript. Float to
+# integer conversions in one instruction instead of a range check around each (the two
+# differ only for values out of range, which the game never converts), and sign extension
+# in one; browsers with the vectors have these too.
 # Link-time optimisation: a module a sixth smaller (less for the browser to compile before
 # the game starts) and, timed in headless Chromium, mostly a faster frame (bench/README.md).
 # Debian's emscripten ships its libraries built for it.
-target_compile_options(korvald PRIVATE -msimd128 -msse2 -mbulk-memory -flto)
-target_link_options(korvald PRIVATE -mbulk-memory -flto)
+target_compile_options(korvald PRIVATE -msimd128 -msse2 -mbulk-memory -mnontrapping-fptoint
+                                       -msign-ext -flto)
+target_link_options(korvald PRIVATE -mbulk-memory -mnontrapping-fptoint -msign-ext -flto)
+# Asyncify lets the frame loop wait for the page's next frame. It instruments only the
+# functions on a path to a wait: the waits are all reached from the frame loop by direct
+# calls, and the one virtual call on the way, the application starting its form, is in
+# KorvaldMain, listed here. A wait added behind another virtual call must be listed too
+# (the page would hang at the banner: tests/web/run.sh plays it). Instrumenting every
+# function that makes a virtual call, as by default, costs a tenth of the autoplayed
+# game's frame.
+# The optimiser folds a function with one caller into it; a frame must stay a call of its
+# own (TForm1::RunFrame), or in a headless run its code would stay in the browser's
+# unoptimised first form all game.
 target_link_options(korvald PRIVATE
   -sASYNCIFY
+  -sASYNCIFY_IGNORE_INDIRECT
+  "-sASYNCIFY_ADD=['KorvaldMain*']"
+  -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=1000
   "-sASYNCIFY_IMPORTS=['korvald_web_wait_animation_frame','korvald_web_wait_for_player']"
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864

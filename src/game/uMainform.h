@@ -65,8 +65,10 @@ public:
     void SaveAfterClose();
     // The last save of the high score failed (and said so).
     bool LastSaveFailed() const { return !lastSaveError_.empty(); }
-    // The frame loop's own steps.
-    void RunFrame();
+    // The frame loop's own steps. A frame is a call of its own, never folded into the
+    // loop: a browser's first compiler keeps a loop that has not returned in its slow
+    // first form, and only a function that returns is compiled again, optimised.
+    [[gnu::noinline]] void RunFrame();
     // A frame's work between its timer and its observer: state routine, panel and HUD,
     // flip, score roll-up.
     void StepFrame();
