@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cdx/CDXSurface.h"
+#include "cdx/CpuFeatures.h"
 
 #if defined(__x86_64__) || defined(__SSE2__)
 #include <immintrin.h>
@@ -94,8 +95,7 @@ void KeyedRowSse2(const uint32_t* src, uint32_t* dst, int count, uint32_t key)
 }
 #endif
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define KORVALD_HAVE_AVX2_PATH 1
+#ifdef KORVALD_AVX2_PATHS
 __attribute__((target("avx2"))) inline __m256i KeyedStepAvx2(const uint32_t* src,
                                                              const uint32_t* dst, __m256i keys)
 {
@@ -174,7 +174,7 @@ using KeyedRowsFn = void (*)(const CDXSurface& source, SourceRect from,
                              std::span<const KeyedSpan> spans, CDXSurface& target,
                              const ClippedBlit& b, uint32_t key);
 
-#ifdef KORVALD_HAVE_AVX2_PATH
+#ifdef KORVALD_AVX2_PATHS
 __attribute__((target("avx2"), flatten)) void KeyedRowsAvx2(const CDXSurface& source,
                                                             SourceRect from,
                                                             std::span<const KeyedSpan> spans,
@@ -190,9 +190,8 @@ __attribute__((target("avx2"), flatten)) void KeyedRowsAvx2(const CDXSurface& so
 KeyedRowsFn ChosenKeyedRows()
 {
     static const KeyedRowsFn chosen = [] {
-#ifdef KORVALD_HAVE_AVX2_PATH
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2")) return KeyedRowsAvx2;
+#ifdef KORVALD_AVX2_PATHS
+        if (HasAvx2()) return KeyedRowsAvx2;
 #endif
 #ifdef __SSE2__
         return KeyedRows<KeyedRowSse2, CopyRowSse2>;

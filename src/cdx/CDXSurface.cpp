@@ -9,9 +9,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+#include "cdx/CpuFeatures.h"
+#ifdef KORVALD_AVX2_PATHS
 #include <immintrin.h>
-#define KORVALD_FILL_AVX2 1
 #endif
 
 namespace {
@@ -39,7 +39,7 @@ void FillPixelsSse2(uint32_t* pixels, size_t count, uint32_t colour)
     std::fill(pixels, pixels + count, colour);
 }
 
-#ifdef KORVALD_FILL_AVX2
+#ifdef KORVALD_AVX2_PATHS
 // 32-byte stores, aligned; the row's unaligned first and last eight pixels are stored
 // once each, over what the aligned steps store too (a fifth faster than 16-byte steps).
 __attribute__((target("avx2"))) void FillPixelsAvx2(uint32_t* pixels, size_t count, uint32_t colour)
@@ -65,9 +65,8 @@ using FillPixelsFn = void (*)(uint32_t* pixels, size_t count, uint32_t colour);
 FillPixelsFn ChosenFillPixels()
 {
     static const FillPixelsFn chosen = [] {
-#ifdef KORVALD_FILL_AVX2
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2")) return FillPixelsAvx2;
+#ifdef KORVALD_AVX2_PATHS
+        if (cdx::HasAvx2()) return FillPixelsAvx2;
 #endif
         return FillPixelsSse2;
     }();

@@ -10,9 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+#include "cdx/CpuFeatures.h"
+#ifdef KORVALD_AVX2_PATHS
 #include <immintrin.h>
-#define KORVALD_SCALER_AVX2 1
 #endif
 
 namespace cdx {
@@ -53,7 +53,7 @@ const uint32_t* RowAt(PixelsIn in, int y)
     return in.pixels + static_cast<std::ptrdiff_t>(y) * in.pitch;
 }
 
-#if defined(KORVALD_SCALER_AVX2)
+#if defined(KORVALD_AVX2_PATHS)
 // The blend of two rows below, 32 channels a step: each pair of bytes times its pair of
 // weights in one multiply-add. A weight of 128 does not fit the signed byte that takes
 // it, so a row that takes all of one of the two is that row times 128. Returns the
@@ -125,12 +125,6 @@ __attribute__((target("avx2"))) int BlendColumnsAvx2(const uint16_t* blended, co
     }
     return x;
 }
-
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 // One source row pair blended with weights (128 - weight, weight), per channel, into
@@ -142,7 +136,7 @@ void BlendRows(const uint32_t* top, const uint32_t* bottom, int width, int weigh
     const auto* b = reinterpret_cast<const uint8_t*>(bottom);
     const int channels = width * 4;
     int i = 0;
-#if defined(KORVALD_SCALER_AVX2)
+#if defined(KORVALD_AVX2_PATHS)
     if (HasAvx2()) i = BlendRowsAvx2(a, b, channels, weight, blended);
 #endif
 #if defined(__SSE2__)
@@ -320,7 +314,7 @@ void PictureScaler::DrawLinear(PixelsIn picture, PixelsOut out, ScreenRect rect)
         const uint32_t* bottom = rows[y].weight == 0 ? top : RowAt(picture, rows[y].index + 1);
         BlendRows(top, bottom, picture.width, rows[y].weight, blended);
         int x = 0;
-#if defined(KORVALD_SCALER_AVX2)
+#if defined(KORVALD_AVX2_PATHS)
         if (HasAvx2()) {
             x = BlendColumnsAvx2(blended, columnSources_.data(), columnWeights_.data(), to, rect.w);
         }
