@@ -221,6 +221,59 @@ TEST_F(ScreenWindowTest, F12SavesTheLastFlippedPicture)
     EXPECT_EQ(h, 600);
 }
 
+// What a screenshot or the fade takes is the picture flipped last, however the window shows
+// it (unscaled it is read back out of the window's own pixels, scaled a copy is kept) and
+// after the window changes size.
+TEST_F(ScreenWindowTest, TheShownPictureIsTheFlippedOneAtEverySizeAndAfterAResize)
+{
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+        cdx::Scaling scaling;
+    };
+    const Case cases[] = {
+        {"unscaled, the window's size", 800, 600, cdx::Scaling::Auto},
+        {"unscaled, centred in a larger window", 900, 700, cdx::Scaling::Sharp},
+        {"scaled smoothly", 1000, 700, cdx::Scaling::Smooth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cdx::Config().display.windowWidth = c.width;
+        cdx::Config().display.windowHeight = c.height;
+        cdx::Config().display.scaling = c.scaling;
+        CDXScreen screen;
+        ASSERT_EQ(screen.CreateFullScreen(nullptr, 800, 600, 32, 0), 0);
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(cdx::ActiveWindow(), &w, &h);
+        ASSERT_EQ(w, c.width);
+        ASSERT_EQ(h, c.height);
+
+        DrawPattern(*screen.BackBuffer());
+        screen.Flip(1, 1, 0);
+        const std::vector<uint32_t> flipped(screen.BackBuffer()->Pixels().begin(),
+                                            screen.BackBuffer()->Pixels().end());
+        screen.BackBuffer()->FillBox(0, 0, 800, 300, 0x00FF00);  // the next frame, half drawn
+        ASSERT_NE(cdx::ShownPicture(), nullptr);
+        EXPECT_TRUE(std::ranges::equal(cdx::ShownPicture()->Pixels(), flipped));
+
+        screen.Flip(1, 1, 0);
+        const std::vector<uint32_t> second(screen.BackBuffer()->Pixels().begin(),
+                                           screen.BackBuffer()->Pixels().end());
+        SDL_SetWindowSize(cdx::ActiveWindow(), 700, 500);
+        cdx::PumpEvents();
+        screen.BackBuffer()->FillSurface(0);
+        EXPECT_TRUE(std::ranges::equal(cdx::ShownPicture()->Pixels(), second))
+            << "the window's pixels were made anew at the new size";
+
+        DrawPattern(*screen.BackBuffer());
+        screen.Flip(1, 1, 0);
+        EXPECT_TRUE(std::ranges::equal(cdx::ShownPicture()->Pixels(), flipped))
+            << "shown at the new size";
+    }
+}
+
 TEST_F(ScreenWindowTest, FullScreenToggleAndHandingBackTheDesktop)
 {
     CDXScreen screen;

@@ -175,6 +175,8 @@ bool HandleEvent(const SDL_Event& event)
         case SDL_QUIT:
             return true;
         case SDL_WINDOWEVENT:
+            // SDL makes the window's pixels anew at the next draw after a change of size.
+            KeepShownPicture();
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     return true;

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Korvald developers
 // SPDX-License-Identifier: MIT
 // The one SDL window with its renderer and streaming texture (or, where pictures are
-// drawn on the CPU anyway, its own pixels), and a copy of the picture it shows last (for
+// drawn on the CPU anyway, its own pixels), and the picture it shows last (for
 // screenshots and the fade).
 #include <SDL.h>
 
@@ -31,6 +31,11 @@ struct WindowState {
     int width = 0;
     int height = 0;
     std::unique_ptr<CDXSurface> shown;
+    // Where the window's own pixels hold the shown picture as it is (1:1, no note over
+    // it), `shown` is copied out of them only when it is asked for or before they can
+    // change: a copy a frame less. Null when `shown` itself is up to date.
+    SDL_Surface* shownInWindow = nullptr;
+    ScreenRect shownAt;
     // The shown picture with a note over it, made only while a note shows.
     std::unique_ptr<CDXSurface> composed;
     bool presented = false;
@@ -164,24 +169,43 @@ SDL_Surface* OwnPixels(SDL_Window* window)
 }
 
 // Scales the picture into the window's pixels as SDL's software renderer would, in a
-// fraction of its time, and shows them.
-void PresentOwnPixels(WindowState& s, const CDXSurface& picture)
+// fraction of its time, and shows them. Returns the window's pixels when they now hold
+// the picture unscaled, null otherwise.
+SDL_Surface* PresentOwnPixels(WindowState& s, const CDXSurface& picture, ScreenRect& at)
 {
     SDL_Surface* surface = OwnPixels(s.window);
-    if (surface == nullptr) return;
+    if (surface == nullptr) return nullptr;
     const ScalingChoice choice =
         ChooseScaling(s.choices.scaling, surface->w, surface->h, s.width, s.height);
     ScreenRect rect = PictureRect(surface->w, surface->h, s.width, s.height, choice.whole);
     if (rect.x < 0 || rect.y < 0 || rect.x + rect.w > surface->w || rect.y + rect.h > surface->h) {
         rect = PictureRect(surface->w, surface->h, s.width, s.height, false);
     }
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return nullptr;
     s.scaler.Draw({picture.Pixels().data(), s.width, s.height, s.width},
                   {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
                    surface->pitch / static_cast<int>(sizeof(uint32_t))},
                   rect, choice.smooth ? ScaleFilter::Linear : ScaleFilter::Nearest);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(s.window);
+    at = rect;
+    return rect.w == s.width && rect.h == s.height ? surface : nullptr;
+}
+
+// Copies the shown picture out of the window's pixels, when they hold it.
+void CopyShownOutOfWindow(WindowState& s)
+{
+    SDL_Surface* surface = s.shownInWindow;
+    s.shownInWindow = nullptr;
+    if (surface == nullptr || !s.shown) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
+    for (int y = 0; y < s.height; ++y) {
+        const uint8_t* row = pixels + static_cast<ptrdiff_t>(s.shownAt.y + y) * surface->pitch;
+        std::memcpy(s.shown->Row(y), row + static_cast<ptrdiff_t>(s.shownAt.x) * sizeof(uint32_t),
+                    static_cast<size_t>(s.width) * sizeof(uint32_t));
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 bool MakeTexture(WindowState& s)
@@ -322,6 +346,7 @@ void CloseWindow()
     s.window = nullptr;
     s.ownPixels = false;
     s.scaler.ForgetOutput();
+    s.shownInWindow = nullptr;
     s.shown.reset();
     s.composed.reset();
     s.presented = false;
@@ -333,10 +358,13 @@ void PresentPicture(const CDXSurface& picture)
     if ((s.renderer == nullptr && !s.ownPixels) || !s.shown) return;
     if (picture.Width() != s.width || picture.Height() != s.height) return;
     auto from = picture.Pixels();
-    std::memcpy(s.shown->Pixels().data(), from.data(), from.size_bytes());
     s.presented = true;
-    if (s.renderer != nullptr && s.texture == nullptr && !MakeTexture(s)) return;
-    const CDXSurface* upload = s.shown.get();
+    s.shownInWindow = nullptr;
+    if (s.renderer != nullptr && s.texture == nullptr && !MakeTexture(s)) {
+        std::memcpy(s.shown->Pixels().data(), from.data(), from.size_bytes());
+        return;
+    }
+    const CDXSurface* upload = &picture;
     if (const std::string note = CurrentNote(); !note.empty() && Config().drawNote) {
         if (!s.composed) s.composed = std::make_unique<CDXSurface>(s.width, s.height);
         std::memcpy(s.composed->Pixels().data(), from.data(), from.size_bytes());
@@ -344,9 +372,17 @@ void PresentPicture(const CDXSurface& picture)
         upload = s.composed.get();
     }
     if (s.ownPixels) {
-        PresentOwnPixels(s, *upload);
+        ScreenRect at;
+        SDL_Surface* holds = PresentOwnPixels(s, *upload, at);
+        if (holds != nullptr && upload == &picture) {
+            s.shownInWindow = holds;
+            s.shownAt = at;
+        } else {
+            std::memcpy(s.shown->Pixels().data(), from.data(), from.size_bytes());
+        }
         return;
     }
+    std::memcpy(s.shown->Pixels().data(), from.data(), from.size_bytes());
     SDL_UpdateTexture(s.texture, nullptr, upload->Pixels().data(),
                       s.width * static_cast<int>(sizeof(uint32_t)));
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
@@ -357,14 +393,19 @@ void PresentPicture(const CDXSurface& picture)
 
 const CDXSurface* ShownPicture()
 {
-    const WindowState& s = State();
-    return s.presented ? s.shown.get() : nullptr;
+    WindowState& s = State();
+    if (!s.presented) return nullptr;
+    CopyShownOutOfWindow(s);
+    return s.shown.get();
 }
+
+void KeepShownPicture() { CopyShownOutOfWindow(State()); }
 
 void ToggleFullscreen()
 {
     WindowState& s = State();
     if (s.window == nullptr) return;
+    CopyShownOutOfWindow(s);
     if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) != 0) {
         LeaveFullscreen();
     } else {
@@ -388,6 +429,7 @@ void LeaveFullscreen()
 {
     WindowState& s = State();
     if (s.window == nullptr) return;
+    CopyShownOutOfWindow(s);
     if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) != 0) {
         SDL_SetWindowFullscreen(s.window, 0);
         // Back to the player's window size, or else the one that suits the screen the
@@ -440,6 +482,7 @@ std::string CycleScaling()
 void WindowResized()
 {
     WindowState& s = State();
+    CopyShownOutOfWindow(s);
     // The window's pixels are made anew at the new size.
     s.scaler.ForgetOutput();
     if (s.window != nullptr) {

@@ -23,6 +23,9 @@ void WindowResized();
 // The smallest window, for a picture of width x height: three quarters of it, where the
 // small print still reads.
 void MinimumWindowSize(int width, int height, int& outWidth, int& outHeight);
+// The window's pixels may be made anew: where they hold the shown picture, it is copied
+// out of them first.
+void KeepShownPicture();
 // The renderer lost its textures; make ours anew.
 void RecreateTexture();
 
