@@ -352,22 +352,15 @@ void CloseWindow()
     s.presented = false;
 }
 
-void PresentPicture(const CDXSurface& picture)
+// Shows the picture (with the note over it while one shows) in the window's own pixels
+// or through the texture; marks the window's pixels as holding it when they do.
+void ShowOnWindow(WindowState& s, const CDXSurface& picture)
 {
-    WindowState& s = State();
-    if ((s.renderer == nullptr && !s.ownPixels) || !s.shown) return;
-    if (picture.Width() != s.width || picture.Height() != s.height) return;
-    auto from = picture.Pixels();
-    s.presented = true;
-    s.shownInWindow = nullptr;
-    if (s.renderer != nullptr && s.texture == nullptr && !MakeTexture(s)) {
-        std::memcpy(s.shown->Pixels().data(), from.data(), from.size_bytes());
-        return;
-    }
     const CDXSurface* upload = &picture;
     if (const std::string note = CurrentNote(); !note.empty() && Config().drawNote) {
         if (!s.composed) s.composed = std::make_unique<CDXSurface>(s.width, s.height);
-        std::memcpy(s.composed->Pixels().data(), from.data(), from.size_bytes());
+        std::memcpy(s.composed->Pixels().data(), picture.Pixels().data(),
+                    picture.Pixels().size_bytes());
         Config().drawNote(*s.composed, note);
         upload = s.composed.get();
     }
@@ -377,18 +370,30 @@ void PresentPicture(const CDXSurface& picture)
         if (holds != nullptr && upload == &picture) {
             s.shownInWindow = holds;
             s.shownAt = at;
-        } else {
-            std::memcpy(s.shown->Pixels().data(), from.data(), from.size_bytes());
         }
         return;
     }
-    std::memcpy(s.shown->Pixels().data(), from.data(), from.size_bytes());
     SDL_UpdateTexture(s.texture, nullptr, upload->Pixels().data(),
                       s.width * static_cast<int>(sizeof(uint32_t)));
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
     SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
     SDL_RenderPresent(s.renderer);
+}
+
+void PresentPicture(const CDXSurface& picture)
+{
+    WindowState& s = State();
+    if ((s.renderer == nullptr && !s.ownPixels) || !s.shown) return;
+    if (picture.Width() != s.width || picture.Height() != s.height) return;
+    s.presented = true;
+    s.shownInWindow = nullptr;
+    if (s.renderer == nullptr || s.texture != nullptr || MakeTexture(s)) ShowOnWindow(s, picture);
+    // Kept for screenshots and the fade, unless the window's pixels hold it as it is.
+    if (s.shownInWindow == nullptr) {
+        std::memcpy(s.shown->Pixels().data(), picture.Pixels().data(),
+                    picture.Pixels().size_bytes());
+    }
 }
 
 const CDXSurface* ShownPicture()
@@ -482,8 +487,8 @@ std::string CycleScaling()
 void WindowResized()
 {
     WindowState& s = State();
-    CopyShownOutOfWindow(s);
-    // The window's pixels are made anew at the new size.
+    // The window's pixels are made anew at the new size (the shown picture is already
+    // out of them: the message step keeps it at every window event).
     s.scaler.ForgetOutput();
     if (s.window != nullptr) {
         // Only a window the player sized: not full screen, not maximised.
