@@ -148,7 +148,7 @@ inline void KeyedRows(const CDXSurface& source, SourceRect from, std::span<const
     const ptrdiff_t srcPitch = source.Width();
     const ptrdiff_t dstPitch = target.Width();
     const uint32_t* src = source.Row(b.srcY) + b.srcX;
-    uint32_t* dst = target.Row(b.dstY) + b.dstX;
+    uint32_t* dst = target.DrawInto({b.dstX, b.dstY, b.dstX + b.width, b.dstY + b.height});
     if (spans.empty()) {
         for (int row = 0; row < b.height; ++row, src += srcPitch, dst += dstPitch) {
             Row(src, dst, b.width, key);
@@ -209,9 +209,12 @@ void BlitOpaque(const CDXSurface& source, SourceRect from, CDXSurface& target, i
 {
     ClippedBlit b;
     if (!Clip(from, target.ClipRect(), destX, destY, b)) return;
+    const CDXRect to{b.dstX, b.dstY, b.dstX + b.width, b.dstY + b.height};
+    if (&source != &target) return target.CopyRect(source, b.srcX, b.srcY, to);
     const size_t rowBytes = static_cast<size_t>(b.width) * sizeof(uint32_t);
-    for (int row = 0; row < b.height; ++row) {
-        std::memcpy(target.Row(b.dstY + row) + b.dstX, source.Row(b.srcY + row) + b.srcX, rowBytes);
+    uint32_t* dst = target.DrawInto(to);
+    for (int row = 0; row < b.height; ++row, dst += target.Width()) {
+        std::memmove(dst, source.Row(b.srcY + row) + b.srcX, rowBytes);
     }
 }
 

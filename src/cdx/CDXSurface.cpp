@@ -4,7 +4,9 @@
 #include "cdx/CDXSurface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -17,6 +19,22 @@
 namespace {
 
 CDXRect WholeSurface(int width, int height) { return CDXRect{0, 0, width, height}; }
+
+uint64_t NewSurfaceId()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool Overlap(const CDXRect& a, const CDXRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool operator==(const CDXRect& a, const CDXRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 
 // Sets `count` pixels to one colour. Every frame starts with a fill of the back buffer's
 // play field, so this runs at the speed of the memory: 64 bytes a step once aligned (a
@@ -73,19 +91,126 @@ FillPixelsFn ChosenFillPixels()
     return chosen;
 }
 
-void FillPixels(uint32_t* pixels, size_t count, uint32_t colour)
-{
-    ChosenFillPixels()(pixels, count, colour);
-}
-
 }  // namespace
 
 CDXSurface::CDXSurface(int width, int height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0u),
-      clip_(WholeSurface(width_, height_))
+      clip_(WholeSurface(width_, height_)),
+      id_(NewSurfaceId()),
+      drawn_(width_, height_)
 {
+}
+
+CDXSurface::CDXSurface(const CDXSurface& other)
+    : width_(other.width_),
+      height_(other.height_),
+      pixels_(other.pixels_),
+      clip_(other.clip_),
+      locks_(other.locks_),
+      id_(NewSurfaceId()),
+      drawnAnywhere_(true),
+      drawn_(width_, height_)
+{
+}
+
+CDXSurface& CDXSurface::operator=(const CDXSurface& other)
+{
+    if (this == &other) return *this;
+    width_ = other.width_;
+    height_ = other.height_;
+    pixels_ = other.pixels_;
+    clip_ = other.clip_;
+    locks_ = other.locks_;
+    drawn_ = cdx::DrawnBands(width_, height_);
+    DrawnAnywhere();
+    return *this;
+}
+
+bool CDXSurface::Repeat::SameDraw(const Repeat& other) const
+{
+    if (kind != other.kind || !(rect == other.rect)) return false;
+    if (kind == Kind::Fill) return colour == other.colour;
+    return sourceId == other.sourceId && sourceDraws == other.sourceDraws &&
+           sourceX == other.sourceX && sourceY == other.sourceY;
+}
+
+void CDXSurface::DrawnAnywhere()
+{
+    ++draws_;
+    ++directReaches_;
+    drawnAnywhere_ = true;
+}
+
+void CDXSurface::ClearDrawn()
+{
+    drawn_.Clear();
+    drawnAnywhere_ = false;
+}
+
+void CDXSurface::MarkDrawn(const CDXRect& rect, const Repeat* except)
+{
+    ++draws_;
+    drawn_.Mark(rect.left, rect.top, rect.right, rect.bottom);
+    for (Repeat& repeat : repeats_) {
+        if (&repeat == except || repeat.kind == Repeat::Kind::None) continue;
+        if (Overlap(repeat.rect, rect)) {
+            repeat.since.Mark(rect.left, rect.top, rect.right, rect.bottom);
+        }
+    }
+}
+
+uint32_t* CDXSurface::DrawInto(const CDXRect& rect)
+{
+    MarkDrawn(rect);
+    return RawRow(rect.top) + rect.left;
+}
+
+template <typename RowFn>
+void CDXSurface::Repeatable(const Repeat& draw, RowFn row)
+{
+    const CDXRect& r = draw.rect;
+    ++repeatClock_;
+    for (Repeat& repeat : repeats_) {
+        if (!repeat.SameDraw(draw) || repeat.directReaches != directReaches_) continue;
+        // Everything else inside the rectangle still holds what this draw left there.
+        for (int y = r.top; y < r.bottom; ++y) {
+            repeat.since.ForEachSpan(y, [&](int left, int right) {
+                const CDXRect span{std::max(left, r.left), y, std::min(right, r.right), y + 1};
+                if (span.left >= span.right) return;
+                row(span.left, span.right, y);
+                MarkDrawn(span, &repeat);
+            });
+        }
+        repeat.since.Clear();
+        repeat.lastUse = repeatClock_;
+        return;
+    }
+    for (int y = r.top; y < r.bottom; ++y) row(r.left, r.right, y);
+    MarkDrawn(r);
+    // Only large draws are worth remembering; a small one (the heat gauge, a box that
+    // moves) would only push them out.
+    const int64_t area = int64_t{r.right - r.left} * (r.bottom - r.top);
+    if (area * 8 < int64_t{width_} * height_) return;
+    // Kept in place of a stale record of the same draw, else of the one used longest ago.
+    auto same = std::find_if(repeats_.begin(), repeats_.end(),
+                             [&](const Repeat& repeat) { return repeat.SameDraw(draw); });
+    Repeat& kept = same != repeats_.end() ? *same
+                                          : *std::min_element(repeats_.begin(), repeats_.end(),
+                                                              [](const Repeat& a, const Repeat& b) {
+                                                                  return a.lastUse < b.lastUse;
+                                                              });
+    cdx::DrawnBands since = std::move(kept.since);
+    kept = draw;
+    if (since.Width() == width_ && since.Height() == height_) {
+        since.Clear();
+    } else {
+        since = cdx::DrawnBands(width_, height_);
+    }
+    kept.since = std::move(since);
+    kept.directReaches = directReaches_;
+    kept.lastUse = repeatClock_;
 }
 
 void CDXSurface::SetClipRect(const CDXRect& rect)
@@ -99,18 +224,45 @@ void CDXSurface::SetClipRect(const CDXRect& rect)
 
 void CDXSurface::FillSurface(uint32_t colour)
 {
-    FillPixels(pixels_.data(), pixels_.size(), colour);
+    if (pixels_.empty()) return;
+    Repeat draw;
+    draw.kind = Repeat::Kind::Fill;
+    draw.rect = WholeSurface(width_, height_);
+    draw.colour = colour;
+    const FillPixelsFn fill = ChosenFillPixels();
+    Repeatable(draw, [&](int x0, int x1, int y) {
+        fill(RawRow(y) + x0, static_cast<size_t>(x1 - x0), colour);
+    });
 }
 
 void CDXSurface::FillBox(int left, int top, int right, int bottom, uint32_t colour)
 {
-    const int x0 = std::max(left, clip_.left);
-    const int y0 = std::max(top, clip_.top);
-    const int x1 = std::min(right, clip_.right);
-    const int y1 = std::min(bottom, clip_.bottom);
-    if (x0 >= x1 || y0 >= y1) return;
+    Repeat draw;
+    draw.kind = Repeat::Kind::Fill;
+    draw.rect = {std::max(left, clip_.left), std::max(top, clip_.top), std::min(right, clip_.right),
+                 std::min(bottom, clip_.bottom)};
+    draw.colour = colour;
+    if (draw.rect.left >= draw.rect.right || draw.rect.top >= draw.rect.bottom) return;
     const FillPixelsFn fill = ChosenFillPixels();
-    for (int y = y0; y < y1; ++y) fill(Row(y) + x0, static_cast<size_t>(x1 - x0), colour);
+    Repeatable(draw, [&](int x0, int x1, int y) {
+        fill(RawRow(y) + x0, static_cast<size_t>(x1 - x0), colour);
+    });
+}
+
+void CDXSurface::CopyRect(const CDXSurface& source, int sourceX, int sourceY, const CDXRect& rect)
+{
+    if (rect.left >= rect.right || rect.top >= rect.bottom) return;
+    Repeat draw;
+    draw.kind = Repeat::Kind::Copy;
+    draw.rect = rect;
+    draw.sourceId = source.id_;
+    draw.sourceDraws = source.draws_;
+    draw.sourceX = sourceX;
+    draw.sourceY = sourceY;
+    Repeatable(draw, [&](int x0, int x1, int y) {
+        std::memcpy(RawRow(y) + x0, source.Row(sourceY + y - rect.top) + sourceX + x0 - rect.left,
+                    static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+    });
 }
 
 int CDXSurface::LockPixels()
@@ -123,7 +275,8 @@ void CDXSurface::PlotPixel(int x, int y, uint32_t colour)
 {
     if (locks_ <= 0) return;
     if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
-    Row(y)[x] = colour;
+    RawRow(y)[x] = colour;
+    MarkDrawn({x, y, x + 1, y + 1});
 }
 
 void CDXSurface::UnlockPixels()
