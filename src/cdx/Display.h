@@ -14,6 +14,8 @@ class CDXSurface;
 
 namespace cdx {
 
+class DrawnBands;
+
 // Opens the display for pictures of width x height (Fullscreen: the desktop's
 // resolution; Window: the size the player chose last time when it fits, else the
 // largest whole multiple of the picture that fits the usable desktop). "" or the reason
@@ -23,7 +25,9 @@ bool WindowOpen();
 void CloseWindow();
 
 // Shows the picture, letterboxed on black (waits for the retrace where there is one).
-void PresentPicture(const CDXSurface& picture);
+// `changed`, when given, holds where the picture may differ from the one presented
+// before it; a display may then show only that.
+void PresentPicture(const CDXSurface& picture, const DrawnBands* changed = nullptr);
 // The picture presented last, or null before the first.
 const CDXSurface* ShownPicture();
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -192,6 +193,67 @@ TEST(PictureScaler, FramesInOneOutputShowOnlyTheLastPicture)
         EXPECT_EQ(wrong, 0) << "frame " << number;
         ++number;
     }
+}
+
+// Unscaled, with the bands drawn since the last frame, the scaler copies only pixels
+// that differ, reports where it did, and the output is what a full draw would leave. A
+// band drawn on but unchanged is not reported; an output drawn anew is reported whole.
+TEST(PictureScaler, UnscaledFramesCopyOnlyWhatChangedAndSaySo)
+{
+    constexpr int kWidth = 100;
+    constexpr int kHeight = 40;
+    constexpr int kOutWidth = 120;
+    constexpr int kOutHeight = 50;
+    std::vector<uint32_t> picture = TestPicture(kWidth, kHeight);
+    SurfacePtr out = MakeSurface(kOutWidth, kOutHeight);
+    const cdx::PixelsOut pixels{static_cast<uint32_t*>(out->pixels), kOutWidth, kOutHeight,
+                                out->pitch / 4};
+    const ScreenRect rect = PictureRect(kOutWidth, kOutHeight, kWidth, kHeight, true);
+    ASSERT_EQ(rect.w, kWidth);
+    const cdx::PixelsIn in{picture.data(), kWidth, kHeight, kWidth};
+    PictureScaler scaler;
+    cdx::DrawnBands drawn(kWidth, kHeight);
+
+    auto reported = scaler.Draw(in, pixels, rect, ScaleFilter::Nearest, &drawn);
+    ASSERT_EQ(reported.size(), 1u) << "a new output is drawn and reported whole";
+    EXPECT_EQ(reported[0], (ScreenRect{0, 0, kOutWidth, kOutHeight}));
+
+    // Drawn on, not changed: nothing to show.
+    drawn.Mark(0, 0, kWidth, kHeight);
+    EXPECT_TRUE(scaler.Draw(in, pixels, rect, ScaleFilter::Nearest, &drawn).empty());
+
+    // Two pixels changed, in bands marked with others around them.
+    drawn.Clear();
+    picture[3 * kWidth + 5] ^= 0x0F0F0F;
+    picture[30 * kWidth + 90] ^= 0x0F0F0F;
+    drawn.Mark(0, 0, 20, 10);
+    drawn.Mark(88, 30, 91, 31);
+    reported = scaler.Draw(in, pixels, rect, ScaleFilter::Nearest, &drawn);
+    for (int y = 0; y < kOutHeight; ++y) {
+        for (int x = 0; x < kOutWidth; ++x) {
+            const uint32_t got = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(out->pixels) + y * out->pitch)[x];
+            const bool inside =
+                x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
+            ASSERT_EQ(got, inside ? picture[(y - rect.y) * kWidth + x - rect.x] : 0u)
+                << x << "," << y;
+        }
+    }
+    auto covers = [&](int x, int y) {
+        return std::ranges::any_of(reported, [&](const ScreenRect& r) {
+            return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        });
+    };
+    EXPECT_TRUE(covers(rect.x + 5, rect.y + 3));
+    EXPECT_TRUE(covers(rect.x + 90, rect.y + 30));
+    EXPECT_FALSE(covers(rect.x + 50, rect.y + 20)) << "nothing changed there";
+    EXPECT_LE(reported.size(), 2u);
+
+    // The output forgotten (a window's pixels made anew): drawn whole again.
+    scaler.ForgetOutput();
+    reported = scaler.Draw(in, pixels, rect, ScaleFilter::Nearest, &drawn);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], (ScreenRect{0, 0, kOutWidth, kOutHeight}));
 }
 
 TEST(PictureScaler, PlacesThePictureLikeTheWindowDid)

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <map>
 
+#include "cdx/Blit.h"
 #include "cdx/CDXInput.h"
 #include "cdx/CDXScreen.h"
 #include "cdx/CDXSprite.h"
+#include "cdx/OnScreenNote.h"
 #include "cdx/Platform.h"
 #include "cdx/TestSupport.h"
 #include "cdx/sdl/SdlWindow.h"
@@ -271,6 +273,48 @@ TEST_F(ScreenWindowTest, TheShownPictureIsTheFlippedOneAtEverySizeAndAfterAResiz
         screen.Flip(1, 1, 0);
         EXPECT_TRUE(std::ranges::equal(cdx::ShownPicture()->Pixels(), flipped))
             << "shown at the new size";
+    }
+}
+
+// Frames drawn as the game draws them (a clear and a panel that repeat, points and boxes
+// that move) show only what changed; whatever came between (a note over the picture and
+// gone again, a window event, a picture flipped by someone else), each frame shows whole.
+TEST_F(ScreenWindowTest, EachFrameShowsWholeWhenOnlyWhatChangedIsCopied)
+{
+    cdx::Config().display.windowWidth = 900;  // unscaled, centred
+    cdx::Config().display.windowHeight = 700;
+    cdx::Config().display.scaling = cdx::Scaling::Sharp;
+    cdx::Config().drawNote = [](CDXSurface& target, std::string_view) {
+        target.FillBox(0, 580, 800, 600, 0xFFFFFF);
+    };
+    CDXScreen screen;
+    ASSERT_EQ(screen.CreateFullScreen(nullptr, 800, 600, 32, 0), 0);
+    CDXSurface panel(150, 600);
+    DrawPattern(panel);
+    CDXSurface* back = screen.BackBuffer();
+    const CDXSurface& view = *back;
+    for (int frame = 0; frame < 12; ++frame) {
+        SCOPED_TRACE(frame);
+        back->FillBox(0, 0, 650, 600, 0);
+        back->LockPixels();
+        for (int star = 0; star < 50; ++star) {
+            back->PlotPixel((star * 37 + frame * 11) % 650, (star * 53 + frame * 7) % 600,
+                            0xFFFFFF);
+        }
+        back->UnlockPixels();
+        back->FillBox(100 + frame * 5, 200, 140 + frame * 5, 230, 0x3366CC);
+        cdx::BlitOpaque(panel, {0, 0, 150, 600}, *back, 650, 0);
+        back->FillBox(660, 40 + frame, 700, 50 + frame, 0xCC0000);
+        if (frame == 4) cdx::ShowNote("Screenshot saved");
+        if (frame == 6) cdx::ShowNote("");
+        if (frame == 8) cdx::KeepShownPicture();  // as the message step does at a window event
+        if (frame == 10) {
+            CDXSurface other(800, 600);
+            cdx::PresentPicture(other);
+        }
+        screen.Flip(1, 1, 0);
+        ASSERT_NE(cdx::ShownPicture(), nullptr);
+        ASSERT_TRUE(std::ranges::equal(cdx::ShownPicture()->Pixels(), view.Pixels()));
     }
 }
 

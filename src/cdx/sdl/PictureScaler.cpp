@@ -235,21 +235,31 @@ std::vector<PictureScaler::Tap> PictureScaler::LinearTaps(int sourceSize, int ou
 
 void PictureScaler::ForgetOutput() { cleared_ = {}; }
 
-void PictureScaler::Draw(PixelsIn picture, PixelsOut out, ScreenRect rect, ScaleFilter filter)
+std::span<const ScreenRect> PictureScaler::Draw(PixelsIn picture, PixelsOut out, ScreenRect rect,
+                                                ScaleFilter filter, const DrawnBands* changed)
 {
+    changedRects_.assign(1, ScreenRect{0, 0, out.width, out.height});
     // The black around the picture stays from the last draw into the same output.
     const ClearedOutput cleared{out.pixels, out.width, out.height, out.pitch, rect};
     if (!(cleared == cleared_)) {
         ClearAround(out, rect);
         cleared_ = cleared;
+        changed = nullptr;
     }
-    if (rect.w <= 0 || rect.h <= 0 || picture.width <= 0 || picture.height <= 0) return;
+    if (rect.w <= 0 || rect.h <= 0 || picture.width <= 0 || picture.height <= 0) {
+        return changedRects_;
+    }
     if (rect.w == picture.width && rect.h == picture.height) {
+        if (changed != nullptr && changed->Width() == picture.width &&
+            changed->Height() == picture.height) {
+            CopyChanged(picture, out, rect, *changed);
+            return changedRects_;
+        }
         for (int y = 0; y < rect.h; ++y) {
             std::memcpy(RowAt(out, rect, y), RowAt(picture, y),
                         static_cast<size_t>(rect.w) * sizeof(uint32_t));
         }
-        return;
+        return changedRects_;
     }
     if (tableSource_ != picture.width || tableOut_ != rect.w || tableFilter_ != filter) {
         tableSource_ = picture.width;
@@ -278,6 +288,42 @@ void PictureScaler::Draw(PixelsIn picture, PixelsOut out, ScreenRect rect, Scale
         DrawNearest(picture, out, rect);
     } else {
         DrawLinear(picture, out, rect);
+    }
+    return changedRects_;
+}
+
+void PictureScaler::CopyChanged(PixelsIn picture, PixelsOut out, ScreenRect rect,
+                                const DrawnBands& changed)
+{
+    // Drawn on is not always changed: a frame draws its text and panel again as they
+    // were. Only pixels that differ are copied and reported, in strips of rows, so the
+    // window system is sent a few rectangles rather than one a row.
+    constexpr int kStripRows = 8;
+    changedRects_.clear();
+    for (int top = 0; top < rect.h; top += kStripRows) {
+        const int bottom = std::min(top + kStripRows, rect.h);
+        int left = rect.w;
+        int right = 0;
+        for (int y = top; y < bottom; ++y) {
+            const uint32_t* from = RowAt(picture, y);
+            uint32_t* to = RowAt(out, rect, y);
+            changed.ForEachSpan(y, [&](int begin, int end) {
+                const size_t bytes = static_cast<size_t>(end - begin) * sizeof(uint32_t);
+                if (std::memcmp(to + begin, from + begin, bytes) == 0) return;
+                std::memcpy(to + begin, from + begin, bytes);
+                left = std::min(left, begin);
+                right = std::max(right, end);
+            });
+        }
+        if (left >= right) continue;
+        const ScreenRect strip{rect.x + left, rect.y + top, right - left, bottom - top};
+        ScreenRect* last = changedRects_.empty() ? nullptr : &changedRects_.back();
+        if (last != nullptr && last->y + last->h == strip.y && last->x == strip.x &&
+            last->w == strip.w) {
+            last->h += strip.h;
+        } else {
+            changedRects_.push_back(strip);
+        }
     }
 }
 

@@ -6,7 +6,10 @@
 // around it: the same pixels SDL's software renderer makes of it (its letterbox, its
 // nearest and its bilinear filter), for a fraction of its time.
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "cdx/DrawnBands.h"
 
 namespace cdx {
 
@@ -46,8 +49,12 @@ class PictureScaler {
 public:
     // Black outside rect, the picture scaled into it. rect must lie inside the output.
     // The black is drawn only when the output or rect differs from the last draw's: the
-    // output's pixels outside rect are taken to be as that draw left them.
-    void Draw(PixelsIn picture, PixelsOut out, ScreenRect rect, ScaleFilter filter);
+    // output's pixels outside rect are taken to be as that draw left them. Unscaled, with
+    // `changed` (where the picture may differ from the one drawn last into the same
+    // output), only the pixels that differ inside those bands are copied. Returns the
+    // parts of the output that changed (the whole output when everything was drawn).
+    std::span<const ScreenRect> Draw(PixelsIn picture, PixelsOut out, ScreenRect rect,
+                                     ScaleFilter filter, const DrawnBands* changed = nullptr);
     // The output's pixels may have changed (a window made its pixels anew): the next draw
     // paints the black again.
     void ForgetOutput();
@@ -61,6 +68,7 @@ private:
     static std::vector<Tap> LinearTaps(int sourceSize, int outSize);
     static std::vector<int> NearestTaps(int sourceSize, int outSize);
 
+    void CopyChanged(PixelsIn picture, PixelsOut out, ScreenRect rect, const DrawnBands& changed);
     void DrawNearest(PixelsIn picture, PixelsOut out, ScreenRect rect);
     void DrawLinear(PixelsIn picture, PixelsOut out, ScreenRect rect);
 
@@ -83,6 +91,7 @@ private:
     std::vector<int> columnSources_;
     std::vector<int16_t> columnWeights_;  // (128 - w, w) four times per column
     std::vector<uint16_t> blendedRow_;    // one source row blended vertically, per channel
+    std::vector<ScreenRect> changedRects_;
 };
 
 }  // namespace cdx

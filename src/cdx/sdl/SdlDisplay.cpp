@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "cdx/CDXSurface.h"
+#include "cdx/DrawnBands.h"
 #include "cdx/OnScreenNote.h"
 #include "cdx/sdl/BoxProcess.h"
 #include "cdx/sdl/LostDisplay.h"
@@ -36,6 +38,10 @@ struct WindowState {
     // change: a copy a frame less. Null when `shown` itself is up to date.
     SDL_Surface* shownInWindow = nullptr;
     ScreenRect shownAt;
+    // The picture the window's pixels hold as it was last presented (unscaled, no note
+    // over it, the pixels not made anew since): its next present copies only what changed.
+    const CDXSurface* holdsLast = nullptr;
+    std::vector<SDL_Rect> changedRects;
     // The shown picture with a note over it, made only while a note shows.
     std::unique_ptr<CDXSurface> composed;
     bool presented = false;
@@ -168,10 +174,28 @@ SDL_Surface* OwnPixels(SDL_Window* window)
     return surface;
 }
 
+// Sends the window system the parts of the window's pixels that changed: all of them, a
+// few rectangles, or nothing at all when the picture is the one shown already.
+void ShowChangedPixels(WindowState& s, const SDL_Surface& surface,
+                       std::span<const ScreenRect> changed)
+{
+    if (changed.size() == 1 && changed[0] == ScreenRect{0, 0, surface.w, surface.h}) {
+        SDL_UpdateWindowSurface(s.window);
+        return;
+    }
+    if (changed.empty()) return;
+    s.changedRects.clear();
+    for (const ScreenRect& r : changed) s.changedRects.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+    SDL_UpdateWindowSurfaceRects(s.window, s.changedRects.data(),
+                                 static_cast<int>(s.changedRects.size()));
+}
+
 // Scales the picture into the window's pixels as SDL's software renderer would, in a
-// fraction of its time, and shows them. Returns the window's pixels when they now hold
-// the picture unscaled, null otherwise.
-SDL_Surface* PresentOwnPixels(WindowState& s, const CDXSurface& picture, ScreenRect& at)
+// fraction of its time, and shows them; unscaled, with `changed`, only what changed
+// since the picture shown last. Returns the window's pixels when they now hold the
+// picture unscaled, null otherwise.
+SDL_Surface* PresentOwnPixels(WindowState& s, const CDXSurface& picture, ScreenRect& at,
+                              const DrawnBands* changed)
 {
     SDL_Surface* surface = OwnPixels(s.window);
     if (surface == nullptr) return nullptr;
@@ -182,12 +206,13 @@ SDL_Surface* PresentOwnPixels(WindowState& s, const CDXSurface& picture, ScreenR
         rect = PictureRect(surface->w, surface->h, s.width, s.height, false);
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return nullptr;
-    s.scaler.Draw({picture.Pixels().data(), s.width, s.height, s.width},
-                  {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
-                   surface->pitch / static_cast<int>(sizeof(uint32_t))},
-                  rect, choice.smooth ? ScaleFilter::Linear : ScaleFilter::Nearest);
+    const auto drawn =
+        s.scaler.Draw({picture.Pixels().data(), s.width, s.height, s.width},
+                      {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
+                       surface->pitch / static_cast<int>(sizeof(uint32_t))},
+                      rect, choice.smooth ? ScaleFilter::Linear : ScaleFilter::Nearest, changed);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(s.window);
+    ShowChangedPixels(s, *surface, drawn);
     at = rect;
     return rect.w == s.width && rect.h == s.height ? surface : nullptr;
 }
@@ -206,6 +231,14 @@ void CopyShownOutOfWindow(WindowState& s)
                     static_cast<size_t>(s.width) * sizeof(uint32_t));
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+// The window's pixels may be made anew (a window event, a change of full screen): the
+// shown picture is copied out of them, and the next present shows all of it.
+void ExpectNewPixels(WindowState& s)
+{
+    CopyShownOutOfWindow(s);
+    s.holdsLast = nullptr;
 }
 
 bool MakeTexture(WindowState& s)
@@ -347,6 +380,7 @@ void CloseWindow()
     s.ownPixels = false;
     s.scaler.ForgetOutput();
     s.shownInWindow = nullptr;
+    s.holdsLast = nullptr;
     s.shown.reset();
     s.composed.reset();
     s.presented = false;
@@ -354,7 +388,7 @@ void CloseWindow()
 
 // Shows the picture (with the note over it while one shows) in the window's own pixels
 // or through the texture; marks the window's pixels as holding it when they do.
-void ShowOnWindow(WindowState& s, const CDXSurface& picture)
+void ShowOnWindow(WindowState& s, const CDXSurface& picture, const DrawnBands* changed)
 {
     const CDXSurface* upload = &picture;
     if (const std::string note = CurrentNote(); !note.empty() && Config().drawNote) {
@@ -365,9 +399,12 @@ void ShowOnWindow(WindowState& s, const CDXSurface& picture)
         upload = s.composed.get();
     }
     if (s.ownPixels) {
+        const bool plain = upload == &picture;
         ScreenRect at;
-        SDL_Surface* holds = PresentOwnPixels(s, *upload, at);
-        if (holds != nullptr && upload == &picture) {
+        SDL_Surface* holds =
+            PresentOwnPixels(s, *upload, at, plain && s.holdsLast == &picture ? changed : nullptr);
+        s.holdsLast = holds != nullptr && plain ? &picture : nullptr;
+        if (s.holdsLast != nullptr) {
             s.shownInWindow = holds;
             s.shownAt = at;
         }
@@ -381,14 +418,18 @@ void ShowOnWindow(WindowState& s, const CDXSurface& picture)
     SDL_RenderPresent(s.renderer);
 }
 
-void PresentPicture(const CDXSurface& picture)
+void PresentPicture(const CDXSurface& picture, const DrawnBands* changed)
 {
     WindowState& s = State();
     if ((s.renderer == nullptr && !s.ownPixels) || !s.shown) return;
     if (picture.Width() != s.width || picture.Height() != s.height) return;
     s.presented = true;
     s.shownInWindow = nullptr;
-    if (s.renderer == nullptr || s.texture != nullptr || MakeTexture(s)) ShowOnWindow(s, picture);
+    if (s.renderer == nullptr || s.texture != nullptr || MakeTexture(s)) {
+        ShowOnWindow(s, picture, changed);
+    } else {
+        s.holdsLast = nullptr;
+    }
     // Kept for screenshots and the fade, unless the window's pixels hold it as it is.
     if (s.shownInWindow == nullptr) {
         std::memcpy(s.shown->Pixels().data(), picture.Pixels().data(),
@@ -404,13 +445,13 @@ const CDXSurface* ShownPicture()
     return s.shown.get();
 }
 
-void KeepShownPicture() { CopyShownOutOfWindow(State()); }
+void KeepShownPicture() { ExpectNewPixels(State()); }
 
 void ToggleFullscreen()
 {
     WindowState& s = State();
     if (s.window == nullptr) return;
-    CopyShownOutOfWindow(s);
+    ExpectNewPixels(s);
     if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) != 0) {
         LeaveFullscreen();
     } else {
@@ -434,7 +475,7 @@ void LeaveFullscreen()
 {
     WindowState& s = State();
     if (s.window == nullptr) return;
-    CopyShownOutOfWindow(s);
+    ExpectNewPixels(s);
     if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) != 0) {
         SDL_SetWindowFullscreen(s.window, 0);
         // Back to the player's window size, or else the one that suits the screen the

@@ -40,7 +40,7 @@ void CloseWindow()
     State().shown.reset();
 }
 
-void PresentPicture(const CDXSurface& picture)
+void PresentPicture(const CDXSurface& picture, const DrawnBands* /*changed*/)
 {
     CanvasState& s = State();
     if (!s.open) return;
