@@ -27,11 +27,11 @@ int64_t LiveMicros()
                                 ticks % frequency * 1000000 / frequency);
 }
 
-// Without spinning a core; in short steps, so a stop signal cuts a long wait (the start
-// banner's) short.
+// Without spinning a core; in steps no longer than a frame, so a stop signal cuts a long
+// wait (the start banner's) short, while the wait for the next frame is one sleep.
 void LiveWait(int64_t micros)
 {
-    constexpr auto kStep = std::chrono::milliseconds(10);
+    constexpr auto kStep = std::chrono::milliseconds(20);
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
     for (auto now = std::chrono::steady_clock::now(); now < until && !StopRequested();
          now = std::chrono::steady_clock::now()) {
