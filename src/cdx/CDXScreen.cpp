@@ -61,7 +61,9 @@ int CDXScreen::CreateFullScreen(void* /*window*/, int width, int height, int bit
 int CDXScreen::Flip(int /*waitVsync*/, int /*stretch*/, int /*showFps*/)
 {
     if (!back_) return -1;
-    if (ownsWindow_) cdx::PresentPicture(*back_, back_->Drawn());
+    if (!ownsWindow_) return 0;
+    // What the next frame draws is counted from here, for the window to show only that.
+    cdx::PresentPicture(*back_, back_->Drawn());
     back_->ClearDrawn();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -25,6 +26,8 @@ uint64_t NewSurfaceId()
     static std::atomic<uint64_t> next{1};
     return next.fetch_add(1, std::memory_order_relaxed);
 }
+
+int64_t Area(const CDXRect& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
 
 bool Overlap(const CDXRect& a, const CDXRect& b)
 {
@@ -98,8 +101,7 @@ CDXSurface::CDXSurface(int width, int height)
       height_(std::max(height, 0)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0u),
       clip_(WholeSurface(width_, height_)),
-      id_(NewSurfaceId()),
-      drawn_(width_, height_)
+      id_(NewSurfaceId())
 {
 }
 
@@ -110,8 +112,7 @@ CDXSurface::CDXSurface(const CDXSurface& other)
       clip_(other.clip_),
       locks_(other.locks_),
       id_(NewSurfaceId()),
-      drawnAnywhere_(true),
-      drawn_(width_, height_)
+      drawnAnywhere_(true)
 {
 }
 
@@ -123,7 +124,7 @@ CDXSurface& CDXSurface::operator=(const CDXSurface& other)
     pixels_ = other.pixels_;
     clip_ = other.clip_;
     locks_ = other.locks_;
-    drawn_ = cdx::DrawnBands(width_, height_);
+    trackDrawn_ = false;
     DrawnAnywhere();
     return *this;
 }
@@ -145,19 +146,24 @@ void CDXSurface::DrawnAnywhere()
 
 void CDXSurface::ClearDrawn()
 {
+    if (drawn_.Width() != width_ || drawn_.Height() != height_) {
+        drawn_ = cdx::DrawnBands(width_, height_);
+    }
     drawn_.Clear();
     drawnAnywhere_ = false;
+    trackDrawn_ = true;
 }
 
 void CDXSurface::MarkDrawn(const CDXRect& rect, const Repeat* except)
 {
     ++draws_;
-    drawn_.Mark(rect.left, rect.top, rect.right, rect.bottom);
+    if (trackDrawn_) drawn_.Mark(rect.left, rect.top, rect.right, rect.bottom);
     for (Repeat& repeat : repeats_) {
-        if (&repeat == except || repeat.kind == Repeat::Kind::None) continue;
-        if (Overlap(repeat.rect, rect)) {
-            repeat.since.Mark(rect.left, rect.top, rect.right, rect.bottom);
-        }
+        if (&repeat == except || repeat.kind == Repeat::Kind::None || repeat.overDrawn) continue;
+        if (!Overlap(repeat.rect, rect)) continue;
+        repeat.since.Mark(rect.left, rect.top, rect.right, rect.bottom);
+        repeat.drawnOver += Area(rect);
+        repeat.overDrawn = repeat.drawnOver * 2 > Area(repeat.rect);
     }
 }
 
@@ -174,16 +180,28 @@ void CDXSurface::Repeatable(const Repeat& draw, RowFn row)
     ++repeatClock_;
     for (Repeat& repeat : repeats_) {
         if (!repeat.SameDraw(draw) || repeat.directReaches != directReaches_) continue;
+        if (repeat.overDrawn) break;  // done whole below
+        const uint64_t inside = repeat.since.Columns(r.left, r.right);
         // Everything else inside the rectangle still holds what this draw left there.
-        for (int y = r.top; y < r.bottom; ++y) {
-            repeat.since.ForEachSpan(y, [&](int left, int right) {
-                const CDXRect span{std::max(left, r.left), y, std::min(right, r.right), y + 1};
-                if (span.left >= span.right) return;
-                row(span.left, span.right, y);
-                MarkDrawn(span, &repeat);
-            });
+        std::array<cdx::DrawnBands*, std::tuple_size_v<decltype(repeats_)>> others{};
+        size_t overlapping = 0;
+        for (Repeat& other : repeats_) {
+            if (&other != &repeat && other.kind != Repeat::Kind::None && Overlap(other.rect, r)) {
+                others[overlapping++] = &other.since;
+            }
         }
+        for (int y = r.top; y < r.bottom; ++y) {
+            const uint64_t bands = repeat.since.RowBits(y) & inside;
+            if (bands == 0) continue;
+            repeat.since.ForEachSpanOf(bands, [&](int left, int right) {
+                row(std::max(left, r.left), std::min(right, r.right), y);
+            });
+            if (trackDrawn_) drawn_.MarkRow(y, bands);
+            for (size_t i = 0; i < overlapping; ++i) others[i]->MarkRow(y, bands);
+        }
+        ++draws_;
         repeat.since.Clear();
+        repeat.drawnOver = 0;
         repeat.lastUse = repeatClock_;
         return;
     }
@@ -191,8 +209,7 @@ void CDXSurface::Repeatable(const Repeat& draw, RowFn row)
     MarkDrawn(r);
     // Only large draws are worth remembering; a small one (the heat gauge, a box that
     // moves) would only push them out.
-    const int64_t area = int64_t{r.right - r.left} * (r.bottom - r.top);
-    if (area * 8 < int64_t{width_} * height_) return;
+    if (Area(r) * 8 < int64_t{width_} * height_) return;
     // Kept in place of a stale record of the same draw, else of the one used longest ago.
     auto same = std::find_if(repeats_.begin(), repeats_.end(),
                              [&](const Repeat& repeat) { return repeat.SameDraw(draw); });
@@ -209,6 +226,8 @@ void CDXSurface::Repeatable(const Repeat& draw, RowFn row)
         since = cdx::DrawnBands(width_, height_);
     }
     kept.since = std::move(since);
+    kept.drawnOver = 0;
+    kept.overDrawn = false;
     kept.directReaches = directReaches_;
     kept.lastUse = repeatClock_;
 }

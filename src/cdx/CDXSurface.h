@@ -68,8 +68,12 @@ public:
     int LockCount() const { return locks_; }
 
     // Where the surface was drawn on since ClearDrawn(), or null when that is not known
-    // (its pixels were reached directly).
-    const cdx::DrawnBands* Drawn() const { return drawnAnywhere_ ? nullptr : &drawn_; }
+    // (never cleared: a surface no display shows keeps no count; or its pixels were
+    // reached directly).
+    const cdx::DrawnBands* Drawn() const
+    {
+        return trackDrawn_ && !drawnAnywhere_ ? &drawn_ : nullptr;
+    }
     void ClearDrawn();
 
 private:
@@ -87,6 +91,10 @@ private:
         uint64_t directReaches = 0;  // directReaches_ when it was done
         uint64_t lastUse = 0;
         cdx::DrawnBands since;
+        // The area drawn over it since, counted until it reaches half of the draw's: then
+        // the whole draw is quicker than many parts of it, and nothing more is marked.
+        int64_t drawnOver = 0;
+        bool overDrawn = false;
 
         bool SameDraw(const Repeat& other) const;
     };
@@ -108,6 +116,7 @@ private:
     uint64_t directReaches_ = 0;
     uint64_t repeatClock_ = 0;
     bool drawnAnywhere_ = false;
+    bool trackDrawn_ = false;
     cdx::DrawnBands drawn_;
     std::array<Repeat, 2> repeats_;
 };

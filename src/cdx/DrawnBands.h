@@ -21,14 +21,25 @@ public:
     int Width() const { return width_; }
     int Height() const { return static_cast<int>(rows_.size()); }
 
+    // The bands that hold columns [left, right), a non-empty range inside the width.
+    uint64_t Columns(int left, int right) const
+    {
+        const int first = left >> shift_;
+        const int last = (right - 1) >> shift_;
+        return (~uint64_t{0} >> (63 - (last - first))) << first;
+    }
+    uint64_t RowBits(int y) const { return rows_[static_cast<size_t>(y)]; }
+    void MarkRow(int y, uint64_t bands)
+    {
+        rows_[static_cast<size_t>(y)] |= bands;
+        any_ = any_ || bands != 0;
+    }
     // The rectangle [left, right) x [top, bottom), which must lie inside the surface.
     void Mark(int left, int top, int right, int bottom)
     {
         if (left >= right) return;
-        const int first = left >> shift_;
-        const int last = (right - 1) >> shift_;
-        const uint64_t bits = (~uint64_t{0} >> (63 - (last - first))) << first;
-        for (int y = top; y < bottom; ++y) rows_[static_cast<size_t>(y)] |= bits;
+        const uint64_t bands = Columns(left, right);
+        for (int y = top; y < bottom; ++y) rows_[static_cast<size_t>(y)] |= bands;
         any_ = any_ || top < bottom;
     }
     void MarkAll();
@@ -40,15 +51,20 @@ public:
     template <typename F>
     void ForEachSpan(int y, F&& f) const
     {
-        uint64_t bits = rows_[static_cast<size_t>(y)];
-        while (bits != 0) {
-            const int first = std::countr_zero(bits);
-            const int run = std::countr_one(bits >> first);
+        ForEachSpanOf(rows_[static_cast<size_t>(y)], f);
+    }
+    // The same for a row's bands given as bits.
+    template <typename F>
+    void ForEachSpanOf(uint64_t bands, F&& f) const
+    {
+        while (bands != 0) {
+            const int first = std::countr_zero(bands);
+            const int run = std::countr_one(bands >> first);
             const int left = first << shift_;
             const int right = (first + run) << shift_;
             f(left, right < width_ ? right : width_);
             if (first + run >= 64) break;
-            bits &= ~uint64_t{0} << (first + run);
+            bands &= ~uint64_t{0} << (first + run);
         }
     }
 
