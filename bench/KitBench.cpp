@@ -37,6 +37,8 @@ void BM_FillSurface(benchmark::State& state)
     CDXSurface surface(kWidth, kHeight);
     const auto colour = static_cast<uint32_t>(state.range(0));
     for (auto _ : state) {
+        // Pixels reached directly: the fill is done whole, not repeated only where drawn.
+        benchmark::DoNotOptimize(surface.Pixels().data());
         surface.FillSurface(colour);
         benchmark::ClobberMemory();
     }
