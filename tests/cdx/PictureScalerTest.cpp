@@ -31,6 +31,19 @@ SurfacePtr MakeSurface(int width, int height)
     return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888));
 }
 
+// The surface's pixels as the scaler's output.
+cdx::PixelsOut PixelsOf(SDL_Surface* surface)
+{
+    return {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
+}
+
+uint32_t PixelAt(const SDL_Surface* surface, int x, int y)
+{
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                             y * surface->pitch)[x] &
+           0xFFFFFF;
+}
+
 // A picture of noise with smooth stretches and hard edges, no pixel of it black, so
 // that a misplaced edge of the picture shows.
 std::vector<uint32_t> TestPicture(int width, int height)
@@ -159,8 +172,7 @@ TEST(PictureScaler, FramesInOneOutputShowOnlyTheLastPicture)
     std::vector<uint32_t> picture = TestPicture(kWidth, kHeight);
     SurfacePtr out = MakeSurface(kOutWidth, kOutHeight);
     SDL_FillRect(out.get(), nullptr, 0x654321);
-    const cdx::PixelsOut pixels{static_cast<uint32_t*>(out->pixels), kOutWidth, kOutHeight,
-                                out->pitch / 4};
+    const cdx::PixelsOut pixels = PixelsOf(out.get());
     PictureScaler scaler;
     struct Frame {
         bool whole;
@@ -182,12 +194,7 @@ TEST(PictureScaler, FramesInOneOutputShowOnlyTheLastPicture)
         int wrong = 0;
         for (int y = 0; y < kOutHeight; ++y) {
             for (int x = 0; x < kOutWidth; ++x) {
-                const auto at = [&](const SDL_Surface* s) {
-                    return reinterpret_cast<const uint32_t*>(
-                               static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x] &
-                           0xFFFFFF;
-                };
-                wrong += at(expected.get()) != at(out.get());
+                wrong += PixelAt(expected.get(), x, y) != PixelAt(out.get(), x, y);
             }
         }
         EXPECT_EQ(wrong, 0) << "frame " << number;
@@ -206,8 +213,7 @@ TEST(PictureScaler, UnscaledFramesCopyOnlyWhatChangedAndSaySo)
     constexpr int kOutHeight = 50;
     std::vector<uint32_t> picture = TestPicture(kWidth, kHeight);
     SurfacePtr out = MakeSurface(kOutWidth, kOutHeight);
-    const cdx::PixelsOut pixels{static_cast<uint32_t*>(out->pixels), kOutWidth, kOutHeight,
-                                out->pitch / 4};
+    const cdx::PixelsOut pixels = PixelsOf(out.get());
     const ScreenRect rect = PictureRect(kOutWidth, kOutHeight, kWidth, kHeight, true);
     ASSERT_EQ(rect.w, kWidth);
     const cdx::PixelsIn in{picture.data(), kWidth, kHeight, kWidth};
@@ -231,8 +237,7 @@ TEST(PictureScaler, UnscaledFramesCopyOnlyWhatChangedAndSaySo)
     reported = scaler.Draw(in, pixels, rect, ScaleFilter::Nearest, &drawn);
     for (int y = 0; y < kOutHeight; ++y) {
         for (int x = 0; x < kOutWidth; ++x) {
-            const uint32_t got = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(out->pixels) + y * out->pitch)[x];
+            const uint32_t got = PixelAt(out.get(), x, y);
             const bool inside =
                 x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h;
             ASSERT_EQ(got, inside ? picture[(y - rect.y) * kWidth + x - rect.x] : 0u)
