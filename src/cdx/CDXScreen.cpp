@@ -62,9 +62,9 @@ int CDXScreen::Flip(int /*waitVsync*/, int /*stretch*/, int /*showFps*/)
 {
     if (!back_) return -1;
     if (!ownsWindow_) return 0;
-    // What the next frame draws is counted from here, for the window to show only that.
     cdx::PresentPicture(*back_, back_->Drawn());
-    back_->ClearDrawn();
+    // What the next frame draws is counted from here, for a window that shows only that.
+    if (cdx::PresentsOnlyWhatChanged()) back_->ClearDrawn();
     return 0;
 }
 

@@ -28,6 +28,9 @@ void CloseWindow();
 // `changed`, when given, holds where the picture may differ from the one presented
 // before it; a display may then show only that.
 void PresentPicture(const CDXSurface& picture, const DrawnBands* changed = nullptr);
+// Whether PresentPicture reads `changed` (the desktop's window drawn on the CPU): the
+// screen counts where it draws only for a display that reads it.
+bool PresentsOnlyWhatChanged();
 // The picture presented last, or null before the first.
 const CDXSurface* ShownPicture();
 

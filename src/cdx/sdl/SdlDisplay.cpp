@@ -437,6 +437,8 @@ void PresentPicture(const CDXSurface& picture, const DrawnBands* changed)
     }
 }
 
+bool PresentsOnlyWhatChanged() { return State().ownPixels; }
+
 const CDXSurface* ShownPicture()
 {
     WindowState& s = State();

@@ -56,6 +56,9 @@ void PresentPicture(const CDXSurface& picture, const DrawnBands* /*changed*/)
     korvald_web_present(from.data(), picture.Width(), picture.Height());
 }
 
+// The canvas takes the whole picture each frame.
+bool PresentsOnlyWhatChanged() { return false; }
+
 const CDXSurface* ShownPicture() { return State().open ? State().shown.get() : nullptr; }
 
 void LeaveFullscreen() {}
