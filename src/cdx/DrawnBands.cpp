@@ -26,14 +26,6 @@ DrawnBands::DrawnBands(int width, int height)
 {
 }
 
-void DrawnBands::MarkAll()
-{
-    if (width_ == 0) return;
-    const int bands = (width_ + (1 << shift_) - 1) >> shift_;
-    std::fill(rows_.begin(), rows_.end(), ~uint64_t{0} >> (64 - bands));
-    any_ = !rows_.empty();
-}
-
 void DrawnBands::Clear()
 {
     if (!any_) return;

@@ -42,7 +42,6 @@ public:
         for (int y = top; y < bottom; ++y) rows_[static_cast<size_t>(y)] |= bands;
         any_ = any_ || top < bottom;
     }
-    void MarkAll();
     void Clear();
     bool Any() const { return any_; }
 

@@ -36,7 +36,7 @@ TEST(DrawnBands, MarksWholeBandsAndReportsTheirRunsInsideTheWidth)
     EXPECT_EQ(Spans(bands, 1), (std::vector<std::pair<int, int>>{{0, 64}, {784, 800}}));
     EXPECT_EQ(Spans(bands, 2), (std::vector<std::pair<int, int>>{{784, 800}}));
 
-    bands.MarkAll();
+    bands.Mark(0, 3, 800, 4);  // a whole row
     EXPECT_EQ(Spans(bands, 3), (std::vector<std::pair<int, int>>{{0, 800}}));
     bands.Clear();
     EXPECT_FALSE(bands.Any());
@@ -53,7 +53,7 @@ TEST(DrawnBands, EveryWidthIsCoveredByItsBands)
         ASSERT_EQ(last.size(), 1u);
         EXPECT_EQ(last[0].second, width);
         EXPECT_LE(last[0].first, width - 1);
-        bands.MarkAll();
+        bands.Mark(0, 0, width, 1);
         EXPECT_EQ(Spans(bands, 0), (std::vector<std::pair<int, int>>{{0, width}}));
     }
 }
