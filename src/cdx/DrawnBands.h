@@ -20,6 +20,8 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return static_cast<int>(rows_.size()); }
+    // Columns in a band.
+    int BandWidth() const { return 1 << shift_; }
 
     // The bands that hold columns [left, right), a non-empty range inside the width.
     uint64_t Columns(int left, int right) const

@@ -261,6 +261,80 @@ TEST(PictureScaler, UnscaledFramesCopyOnlyWhatChangedAndSaySo)
     EXPECT_EQ(reported[0], (ScreenRect{0, 0, kOutWidth, kOutHeight}));
 }
 
+// Scaled, with the bands drawn since the last frame, the scaler draws again only what
+// those bands reach: after every frame the output is what a whole draw makes of the
+// picture, and every output pixel that changed lies in a rectangle it reported.
+TEST(PictureScaler, ScaledFramesDrawOnlyWhatChangedReaches)
+{
+    struct Scaling {
+        const char* name;
+        int outWidth;
+        int outHeight;
+        bool whole;
+        ScaleFilter filter;
+    };
+    const Scaling scalings[] = {{"smooth, 1.8 times", 180, 108, false, ScaleFilter::Linear},
+                                {"sharp, 1.8 times", 180, 108, false, ScaleFilter::Nearest},
+                                {"sharp, whole steps", 210, 130, true, ScaleFilter::Nearest},
+                                {"smooth, shrunk", 70, 45, false, ScaleFilter::Linear}};
+    constexpr int kWidth = 100;
+    constexpr int kHeight = 60;
+    for (const Scaling& scaling : scalings) {
+        SCOPED_TRACE(scaling.name);
+        std::vector<uint32_t> picture = TestPicture(kWidth, kHeight);
+        const cdx::PixelsIn in{picture.data(), kWidth, kHeight, kWidth};
+        const ScreenRect rect =
+            PictureRect(scaling.outWidth, scaling.outHeight, kWidth, kHeight, scaling.whole);
+        SurfacePtr out = MakeSurface(scaling.outWidth, scaling.outHeight);
+        SurfacePtr whole = MakeSurface(scaling.outWidth, scaling.outHeight);
+        PictureScaler scaler;
+        cdx::DrawnBands drawn(kWidth, kHeight);
+        scaler.Draw(in, PixelsOf(out.get()), rect, scaling.filter, &drawn);
+        uint32_t state = 77;
+        const auto next = [&](int bound) {
+            state = state * 1664525u + 1013904223u;
+            return static_cast<int>((state >> 8) % static_cast<uint32_t>(bound));
+        };
+        for (int frame = 0; frame < 60; ++frame) {
+            drawn.Clear();
+            // Points, boxes, a box drawn again as it was, now and then nothing.
+            for (int d = frame % 9 == 4 ? 0 : 1 + next(6); d > 0; --d) {
+                const int x = next(kWidth);
+                const int y = next(kHeight);
+                const int right = std::min(kWidth, x + 1 + next(d == 1 ? 1 : 30));
+                const int bottom = std::min(kHeight, y + 1 + next(12));
+                const uint32_t colour = static_cast<uint32_t>(next(1 << 24));
+                for (int yy = y; yy < bottom; ++yy) {
+                    for (int xx = x; xx < right; ++xx) {
+                        if (d != 2) picture[static_cast<size_t>(yy * kWidth + xx)] = colour;
+                    }
+                }
+                drawn.Mark(x, y, right, bottom);
+            }
+            const std::vector<uint32_t> before(
+                static_cast<const uint32_t*>(out->pixels),
+                static_cast<const uint32_t*>(out->pixels) + scaling.outWidth * scaling.outHeight);
+            const auto reported =
+                scaler.Draw(in, PixelsOf(out.get()), rect, scaling.filter, &drawn);
+            PictureScaler().Draw(in, PixelsOf(whole.get()), rect, scaling.filter);
+            for (int y = 0; y < scaling.outHeight; ++y) {
+                for (int x = 0; x < scaling.outWidth; ++x) {
+                    const uint32_t got = PixelAt(out.get(), x, y);
+                    ASSERT_EQ(got, PixelAt(whole.get(), x, y))
+                        << "frame " << frame << ", " << x << "," << y;
+                    if (got == before[static_cast<size_t>(y * scaling.outWidth + x)]) continue;
+                    ASSERT_TRUE(std::ranges::any_of(reported,
+                                                    [&](const ScreenRect& r) {
+                                                        return x >= r.x && x < r.x + r.w &&
+                                                               y >= r.y && y < r.y + r.h;
+                                                    }))
+                        << "frame " << frame << ": " << x << "," << y << " changed unreported";
+                }
+            }
+        }
+    }
+}
+
 TEST(PictureScaler, PlacesThePictureLikeTheWindowDid)
 {
     struct Placement {

@@ -265,6 +265,7 @@ std::span<const ScreenRect> PictureScaler::Draw(PixelsIn picture, PixelsOut out,
         tableSource_ = picture.width;
         tableOut_ = rect.w;
         tableFilter_ = filter;
+        changed = nullptr;
         if (filter == ScaleFilter::Nearest) {
             nearestColumns_ = NearestTaps(picture.width, rect.w);
         } else {
@@ -284,10 +285,14 @@ std::span<const ScreenRect> PictureScaler::Draw(PixelsIn picture, PixelsOut out,
             blendedRow_.assign(static_cast<size_t>(picture.width + 1) * 4, 0);
         }
     }
-    if (filter == ScaleFilter::Nearest) {
-        DrawNearest(picture, out, rect);
+    const Scaled scaled = filter == ScaleFilter::Nearest
+                              ? Scaled{filter, NearestTaps(picture.height, rect.h), {}}
+                              : Scaled{filter, {}, LinearTaps(picture.height, rect.h)};
+    if (changed != nullptr && changed->Width() == picture.width &&
+        changed->Height() == picture.height) {
+        ScaleChanged(picture, out, rect, scaled, *changed);
     } else {
-        DrawLinear(picture, out, rect);
+        ScalePart(picture, out, rect, scaled, {0, 0, rect.w, rect.h});
     }
     return changedRects_;
 }
@@ -327,42 +332,118 @@ void PictureScaler::CopyChanged(PixelsIn picture, PixelsOut out, ScreenRect rect
     }
 }
 
-void PictureScaler::DrawNearest(PixelsIn picture, PixelsOut out, ScreenRect rect)
+void PictureScaler::ScaleChanged(PixelsIn picture, PixelsOut out, ScreenRect rect,
+                                 const Scaled& scaled, const DrawnBands& changed)
 {
-    const std::vector<int> rows = NearestTaps(picture.height, rect.h);
-    const int* columns = nearestColumns_.data();
+    // The output pixels that read the bands drawn on, a few source rows at a time: points
+    // drawn all over the picture leave few bands drawn on in so few rows. As the unscaled
+    // copy does, each strip of kStripRows source rows reports one rectangle.
+    constexpr int kStripRows = 8;
+    constexpr int kDrawRows = 2;
+    const bool linear = scaled.filter == ScaleFilter::Linear;
+    const std::span<const int> columns =
+        linear ? std::span<const int>(columnSources_) : std::span<const int>(nearestColumns_);
+    std::vector<int>& rows = rowSources_;
+    rows.resize(static_cast<size_t>(rect.h));
     for (int y = 0; y < rect.h; ++y) {
-        uint32_t* to = RowAt(out, rect, y);
-        if (y > 0 && rows[y] == rows[y - 1]) {
-            std::memcpy(to, RowAt(out, rect, y - 1),
-                        static_cast<size_t>(rect.w) * sizeof(uint32_t));
-            continue;
+        rows[static_cast<size_t>(y)] = linear ? scaled.linearRows[static_cast<size_t>(y)].index
+                                              : scaled.nearestRows[static_cast<size_t>(y)];
+    }
+    // A filtered output pixel reads its source pixel and the next one.
+    const int reach = linear ? 1 : 0;
+    changedRects_.clear();
+    for (int stripTop = 0; stripTop < picture.height; stripTop += kStripRows) {
+        const int stripBottom = std::min(stripTop + kStripRows, picture.height);
+        Part drawn{rect.w, rect.h, 0, 0};
+        for (int top = stripTop; top < stripBottom; top += kDrawRows) {
+            const int bottom = std::min(top + kDrawRows, stripBottom);
+            uint64_t bands = 0;
+            for (int y = top; y < bottom; ++y) bands |= changed.RowBits(y);
+            if (bands == 0) continue;
+            const auto [outTop, outBottom] = OutputRange(rows, top - reach, bottom);
+            if (outTop >= outBottom) continue;
+            changed.ForEachSpanOf(bands, [&](int begin, int end) {
+                const auto [outLeft, outRight] = OutputRange(columns, begin - reach, end);
+                if (outLeft >= outRight) return;
+                ScalePart(picture, out, rect, scaled, Part{outLeft, outTop, outRight, outBottom});
+                drawn = Part{std::min(drawn.left, outLeft), std::min(drawn.top, outTop),
+                             std::max(drawn.right, outRight), std::max(drawn.bottom, outBottom)};
+            });
         }
-        const uint32_t* from = RowAt(picture, rows[y]);
-        for (int x = 0; x < rect.w; ++x) to[x] = from[columns[x]];
+        if (drawn.left >= drawn.right) continue;
+        const ScreenRect strip{rect.x + drawn.left, rect.y + drawn.top, drawn.right - drawn.left,
+                               drawn.bottom - drawn.top};
+        ScreenRect* last = changedRects_.empty() ? nullptr : &changedRects_.back();
+        // Filtered strips overlap by a row.
+        if (last != nullptr && last->x == strip.x && last->w == strip.w &&
+            last->y + last->h >= strip.y) {
+            last->h = std::max(last->h, strip.y + strip.h - last->y);
+        } else {
+            changedRects_.push_back(strip);
+        }
     }
 }
 
-void PictureScaler::DrawLinear(PixelsIn picture, PixelsOut out, ScreenRect rect)
+std::pair<int, int> PictureScaler::OutputRange(std::span<const int> sources, int first, int end)
 {
-    const std::vector<Tap> rows = LinearTaps(picture.height, rect.h);
+    // Sources ascend with the output, so the outputs that read [first, end) are a range.
+    const auto begin = std::lower_bound(sources.begin(), sources.end(), first);
+    const auto stop = std::lower_bound(begin, sources.end(), end);
+    return {static_cast<int>(begin - sources.begin()), static_cast<int>(stop - sources.begin())};
+}
+
+void PictureScaler::ScalePart(PixelsIn picture, PixelsOut out, ScreenRect rect,
+                              const Scaled& scaled, Part part)
+{
+    if (scaled.filter == ScaleFilter::Nearest) {
+        DrawNearest(picture, out, rect, scaled.nearestRows, part);
+    } else {
+        DrawLinear(picture, out, rect, scaled.linearRows, part);
+    }
+}
+
+void PictureScaler::DrawNearest(PixelsIn picture, PixelsOut out, ScreenRect rect,
+                                std::span<const int> rows, Part part)
+{
+    const int* columns = nearestColumns_.data();
+    const size_t rowBytes = static_cast<size_t>(part.right - part.left) * sizeof(uint32_t);
+    for (int y = part.top; y < part.bottom; ++y) {
+        uint32_t* to = RowAt(out, rect, y);
+        if (y > part.top && rows[y] == rows[y - 1]) {
+            std::memcpy(to + part.left, RowAt(out, rect, y - 1) + part.left, rowBytes);
+            continue;
+        }
+        const uint32_t* from = RowAt(picture, rows[y]);
+        for (int x = part.left; x < part.right; ++x) to[x] = from[columns[x]];
+    }
+}
+
+void PictureScaler::DrawLinear(PixelsIn picture, PixelsOut out, ScreenRect rect,
+                               std::span<const Tap> rows, Part part)
+{
     const Tap* columns = linearColumns_.data();
     uint16_t* blended = blendedRow_.data();
-    for (int y = 0; y < rect.h; ++y) {
+    // The source columns these output columns read: each one's pixel and the next.
+    const int sourceLeft = columns[part.left].index;
+    const int sourceRight = std::min(columns[part.right - 1].index + 2, picture.width);
+    const size_t rowBytes = static_cast<size_t>(part.right - part.left) * sizeof(uint32_t);
+    for (int y = part.top; y < part.bottom; ++y) {
         uint32_t* to = RowAt(out, rect, y);
-        if (y > 0 && rows[y].index == rows[y - 1].index && rows[y].weight == rows[y - 1].weight) {
-            std::memcpy(to, RowAt(out, rect, y - 1),
-                        static_cast<size_t>(rect.w) * sizeof(uint32_t));
+        if (y > part.top && rows[y].index == rows[y - 1].index &&
+            rows[y].weight == rows[y - 1].weight) {
+            std::memcpy(to + part.left, RowAt(out, rect, y - 1) + part.left, rowBytes);
             continue;
         }
         const uint32_t* top = RowAt(picture, rows[y].index);
         // A row that takes none of the next one must not read it (it may not exist).
         const uint32_t* bottom = rows[y].weight == 0 ? top : RowAt(picture, rows[y].index + 1);
-        BlendRows(top, bottom, picture.width, rows[y].weight, blended);
-        int x = 0;
+        BlendRows(top + sourceLeft, bottom + sourceLeft, sourceRight - sourceLeft, rows[y].weight,
+                  blended + static_cast<std::ptrdiff_t>(sourceLeft) * 4);
+        int x = part.left;
 #if defined(KORVALD_AVX2_PATHS)
         if (HasAvx2()) {
-            x = BlendColumnsAvx2(blended, columnSources_.data(), columnWeights_.data(), to, rect.w);
+            x += BlendColumnsAvx2(blended, columnSources_.data() + x, columnWeights_.data() + x * 8,
+                                  to + x, part.right - x);
         }
 #endif
 #if defined(__SSE2__)
@@ -375,13 +456,13 @@ void PictureScaler::DrawLinear(PixelsIn picture, PixelsOut out, ScreenRect rect)
                 _mm_madd_epi16(_mm_unpacklo_epi16(left, right), _mm_loadu_si128(weights + column));
             return _mm_srli_epi32(sums, 2 * kWeightBits);
         };
-        for (; x + 4 <= rect.w; x += 4) {
+        for (; x + 4 <= part.right; x += 4) {
             const __m128i first = _mm_packs_epi32(pixel(x), pixel(x + 1));
             const __m128i second = _mm_packs_epi32(pixel(x + 2), pixel(x + 3));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(first, second));
         }
 #endif
-        for (; x < rect.w; ++x) {
+        for (; x < part.right; ++x) {
             const uint16_t* at = blended + static_cast<std::ptrdiff_t>(columns[x].index) * 4;
             const int right = columns[x].weight;
             const int left = kWeightOne - right;

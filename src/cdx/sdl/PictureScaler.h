@@ -7,6 +7,7 @@
 // nearest and its bilinear filter), for a fraction of its time.
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "cdx/DrawnBands.h"
@@ -49,10 +50,11 @@ class PictureScaler {
 public:
     // Black outside rect, the picture scaled into it. rect must lie inside the output.
     // The black is drawn only when the output or rect differs from the last draw's: the
-    // output's pixels outside rect are taken to be as that draw left them. Unscaled, with
-    // `changed` (where the picture may differ from the one drawn last into the same
-    // output), only the pixels that differ inside those bands are copied. Returns the
-    // parts of the output that changed (the whole output when everything was drawn).
+    // output's pixels outside rect are taken to be as that draw left them. With `changed`
+    // (where the picture may differ from the one drawn last into the same output, at the
+    // same scale), only what those bands reach is drawn again: unscaled, only the pixels
+    // that differ are copied. Returns the parts of the output that changed (the whole
+    // output when everything was drawn).
     std::span<const ScreenRect> Draw(PixelsIn picture, PixelsOut out, ScreenRect rect,
                                      ScaleFilter filter, const DrawnBands* changed = nullptr);
     // The output's pixels may have changed (a window made its pixels anew): the next draw
@@ -68,9 +70,31 @@ private:
     static std::vector<Tap> LinearTaps(int sourceSize, int outSize);
     static std::vector<int> NearestTaps(int sourceSize, int outSize);
 
+    // The row tables of one scaled draw.
+    struct Scaled {
+        ScaleFilter filter;
+        std::vector<int> nearestRows;
+        std::vector<Tap> linearRows;
+    };
+    // Output pixels [left, right) x [top, bottom), inside the picture's rectangle.
+    struct Part {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+    // The outputs whose sources (ascending) lie in [first, end).
+    static std::pair<int, int> OutputRange(std::span<const int> sources, int first, int end);
+
     void CopyChanged(PixelsIn picture, PixelsOut out, ScreenRect rect, const DrawnBands& changed);
-    void DrawNearest(PixelsIn picture, PixelsOut out, ScreenRect rect);
-    void DrawLinear(PixelsIn picture, PixelsOut out, ScreenRect rect);
+    void ScaleChanged(PixelsIn picture, PixelsOut out, ScreenRect rect, const Scaled& scaled,
+                      const DrawnBands& changed);
+    void ScalePart(PixelsIn picture, PixelsOut out, ScreenRect rect, const Scaled& scaled,
+                   Part part);
+    void DrawNearest(PixelsIn picture, PixelsOut out, ScreenRect rect, std::span<const int> rows,
+                     Part part);
+    void DrawLinear(PixelsIn picture, PixelsOut out, ScreenRect rect, std::span<const Tap> rows,
+                    Part part);
 
     struct ClearedOutput {
         const uint32_t* pixels = nullptr;
@@ -91,6 +115,7 @@ private:
     std::vector<int> columnSources_;
     std::vector<int16_t> columnWeights_;  // (128 - w, w) four times per column
     std::vector<uint16_t> blendedRow_;    // one source row blended vertically, per channel
+    std::vector<int> rowSources_;         // each output row's first source row
     std::vector<ScreenRect> changedRects_;
 };
 
