@@ -17,6 +17,7 @@
 #include "cdx/OnScreenNote.h"
 #include "cdx/Platform.h"
 #include "cdx/TestSupport.h"
+#include "cdx/sdl/PictureScaler.h"
 #include "cdx/sdl/SdlWindow.h"
 
 namespace {
@@ -277,44 +278,80 @@ TEST_F(ScreenWindowTest, TheShownPictureIsTheFlippedOneAtEverySizeAndAfterAResiz
 }
 
 // Frames drawn as the game draws them (a clear and a panel that repeat, points and boxes
-// that move) show only what changed; whatever came between (a note over the picture and
-// gone again, a window event, a picture flipped by someone else), each frame shows whole.
-TEST_F(ScreenWindowTest, EachFrameShowsWholeWhenOnlyWhatChangedIsCopied)
+// that move) show only what changed, unscaled or scaled; whatever came between (a note
+// over the picture and gone again, a window event, a picture flipped by someone else),
+// each frame shows whole: the window's pixels are a whole draw of it, and the picture kept
+// for screenshots is it.
+TEST_F(ScreenWindowTest, EachFrameShowsWholeWhenOnlyWhatChangedIsDrawn)
 {
-    cdx::Config().display.windowWidth = 900;  // unscaled, centred
-    cdx::Config().display.windowHeight = 700;
-    cdx::Config().display.scaling = cdx::Scaling::Sharp;
-    cdx::Config().drawNote = [](CDXSurface& target, std::string_view) {
-        target.FillBox(0, 580, 800, 600, 0xFFFFFF);
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+        cdx::Scaling scaling;
+        bool wholeSteps;  // how the window places it
+        cdx::ScaleFilter filter;
     };
-    CDXScreen screen;
-    ASSERT_EQ(screen.CreateFullScreen(nullptr, 800, 600, 32, 0), 0);
-    CDXSurface panel(150, 600);
-    DrawPattern(panel);
-    CDXSurface* back = screen.BackBuffer();
-    const CDXSurface& view = *back;
-    for (int frame = 0; frame < 12; ++frame) {
-        SCOPED_TRACE(frame);
-        back->FillBox(0, 0, 650, 600, 0);
-        back->LockPixels();
-        for (int star = 0; star < 50; ++star) {
-            back->PlotPixel((star * 37 + frame * 11) % 650, (star * 53 + frame * 7) % 600,
-                            0xFFFFFF);
+    const Case cases[] = {
+        {"unscaled, centred", 900, 700, cdx::Scaling::Sharp, true, cdx::ScaleFilter::Nearest},
+        {"scaled smoothly", 1000, 700, cdx::Scaling::Smooth, false, cdx::ScaleFilter::Linear},
+        {"shrunk sharply", 700, 500, cdx::Scaling::Sharp, false, cdx::ScaleFilter::Nearest}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cdx::Config().display.windowWidth = c.width;
+        cdx::Config().display.windowHeight = c.height;
+        cdx::Config().display.scaling = c.scaling;
+        cdx::Config().drawNote = [](CDXSurface& target, std::string_view) {
+            target.FillBox(0, 580, 800, 600, 0xFFFFFF);
+        };
+        cdx::ShowNote("");  // one an earlier test left
+        CDXScreen screen;
+        ASSERT_EQ(screen.CreateFullScreen(nullptr, 800, 600, 32, 0), 0);
+        CDXSurface panel(150, 600);
+        DrawPattern(panel);
+        CDXSurface* back = screen.BackBuffer();
+        const CDXSurface& view = *back;
+        for (int frame = 0; frame < 12; ++frame) {
+            SCOPED_TRACE(frame);
+            back->FillBox(0, 0, 650, 600, 0);
+            back->LockPixels();
+            for (int star = 0; star < 50; ++star) {
+                back->PlotPixel((star * 37 + frame * 11) % 650, (star * 53 + frame * 7) % 600,
+                                0xFFFFFF);
+            }
+            back->UnlockPixels();
+            back->FillBox(100 + frame * 5, 200, 140 + frame * 5, 230, 0x3366CC);
+            cdx::BlitOpaque(panel, {0, 0, 150, 600}, *back, 650, 0);
+            back->FillBox(660, 40 + frame, 700, 50 + frame, 0xCC0000);
+            if (frame == 4) cdx::ShowNote("Screenshot saved");
+            if (frame == 6) cdx::ShowNote("");
+            if (frame == 8) cdx::KeepShownPicture();  // as the message step does at a window event
+            if (frame == 10) {
+                CDXSurface other(800, 600);
+                cdx::PresentPicture(other);
+            }
+            screen.Flip(1, 1, 0);
+            ASSERT_NE(cdx::ShownPicture(), nullptr);
+            ASSERT_TRUE(std::ranges::equal(cdx::ShownPicture()->Pixels(), view.Pixels()));
+            if (frame == 4 || frame == 5) continue;  // the note is over the picture
+            SDL_Surface* window = SDL_GetWindowSurface(cdx::ActiveWindow());
+            ASSERT_NE(window, nullptr);
+            std::vector<uint32_t> whole(static_cast<size_t>(window->w) * window->h);
+            cdx::PictureScaler().Draw(
+                {view.Pixels().data(), 800, 600, 800},
+                {whole.data(), window->w, window->h, window->w},
+                cdx::PictureRect(window->w, window->h, 800, 600, c.wholeSteps), c.filter);
+            int wrong = 0;
+            for (int y = 0; y < window->h; ++y) {
+                const auto* row =
+                    reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(window->pixels) +
+                                                      static_cast<ptrdiff_t>(y) * window->pitch);
+                for (int x = 0; x < window->w; ++x) {
+                    wrong += row[x] != whole[static_cast<size_t>(y) * window->w + x];
+                }
+            }
+            ASSERT_EQ(wrong, 0);
         }
-        back->UnlockPixels();
-        back->FillBox(100 + frame * 5, 200, 140 + frame * 5, 230, 0x3366CC);
-        cdx::BlitOpaque(panel, {0, 0, 150, 600}, *back, 650, 0);
-        back->FillBox(660, 40 + frame, 700, 50 + frame, 0xCC0000);
-        if (frame == 4) cdx::ShowNote("Screenshot saved");
-        if (frame == 6) cdx::ShowNote("");
-        if (frame == 8) cdx::KeepShownPicture();  // as the message step does at a window event
-        if (frame == 10) {
-            CDXSurface other(800, 600);
-            cdx::PresentPicture(other);
-        }
-        screen.Flip(1, 1, 0);
-        ASSERT_NE(cdx::ShownPicture(), nullptr);
-        ASSERT_TRUE(std::ranges::equal(cdx::ShownPicture()->Pixels(), view.Pixels()));
     }
 }
 

@@ -41,6 +41,10 @@ struct WindowState {
     // The picture the window's pixels hold as it was last presented (unscaled, no note
     // over it, the pixels not made anew since): its next present copies only what changed.
     const CDXSurface* holdsLast = nullptr;
+    // The picture `shown` was last copied from, as it was then: its next copy takes only
+    // what changed.
+    const CDXSurface* shownHolds = nullptr;
+    DrawnBands differs;  // where the picture differed from the kept copy, this present
     std::vector<SDL_Rect> changedRects;
     // The shown picture with a note over it, made only while a note shows.
     std::unique_ptr<CDXSurface> composed;
@@ -191,9 +195,9 @@ void ShowChangedPixels(WindowState& s, const SDL_Surface& surface,
 }
 
 // Scales the picture into the window's pixels as SDL's software renderer would, in a
-// fraction of its time, and shows them; unscaled, with `changed`, only what changed
-// since the picture shown last. Returns the window's pixels when they now hold the
-// picture unscaled, null otherwise.
+// fraction of its time, and shows them; with `changed`, only what changed since the
+// picture shown last. Returns the window's pixels, null when it could not draw; `at`
+// says where the picture lies in them.
 SDL_Surface* PresentOwnPixels(WindowState& s, const CDXSurface& picture, ScreenRect& at,
                               const DrawnBands* changed)
 {
@@ -214,7 +218,38 @@ SDL_Surface* PresentOwnPixels(WindowState& s, const CDXSurface& picture, ScreenR
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     ShowChangedPixels(s, *surface, drawn);
     at = rect;
-    return rect.w == s.width && rect.h == s.height ? surface : nullptr;
+    return surface;
+}
+
+// Copies into `to` the bands of `from` that `changed` marks and that differ between the
+// two (of the same size); `differs` is left marking those.
+void CopyWhatDiffers(const CDXSurface& from, CDXSurface& to, const DrawnBands& changed,
+                     DrawnBands& differs)
+{
+    if (differs.Width() != from.Width() || differs.Height() != from.Height()) {
+        differs = DrawnBands(from.Width(), from.Height());
+    }
+    differs.Clear();
+    std::span<uint32_t> pixels = to.Pixels();
+    const int band = changed.BandWidth();
+    for (int y = 0; y < from.Height(); ++y) {
+        const uint32_t* source = from.Row(y);
+        uint32_t* target = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(to.Width());
+        changed.ForEachSpan(y, [&](int left, int right) {
+            // Most spans drawn on are drawn as they were: one compare tells.
+            if (std::memcmp(target + left, source + left,
+                            static_cast<size_t>(right - left) * sizeof(uint32_t)) == 0) {
+                return;
+            }
+            for (int x = left; x < right; x += band) {
+                const size_t bytes =
+                    static_cast<size_t>(std::min(band, right - x)) * sizeof(uint32_t);
+                if (std::memcmp(target + x, source + x, bytes) == 0) continue;
+                std::memcpy(target + x, source + x, bytes);
+                differs.Mark(x, y, x + 1, y + 1);
+            }
+        });
+    }
 }
 
 // Copies the shown picture out of the window's pixels, when they hold it.
@@ -359,6 +394,7 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     }
     UpdateScaling();
     s.shown = std::make_unique<CDXSurface>(width, height);
+    s.shownHolds = nullptr;
     s.presented = false;
     if (mode == DisplayMode::Fullscreen) SDL_ShowCursor(SDL_DISABLE);
     // Again: the window and the renderer may have put handlers of their own in.
@@ -381,6 +417,7 @@ void CloseWindow()
     s.scaler.ForgetOutput();
     s.shownInWindow = nullptr;
     s.holdsLast = nullptr;
+    s.shownHolds = nullptr;
     s.shown.reset();
     s.composed.reset();
     s.presented = false;
@@ -404,7 +441,7 @@ void ShowOnWindow(WindowState& s, const CDXSurface& picture, const DrawnBands* c
         SDL_Surface* holds =
             PresentOwnPixels(s, *upload, at, plain && s.holdsLast == &picture ? changed : nullptr);
         s.holdsLast = holds != nullptr && plain ? &picture : nullptr;
-        if (s.holdsLast != nullptr) {
+        if (s.holdsLast != nullptr && at.w == s.width && at.h == s.height) {
             s.shownInWindow = holds;
             s.shownAt = at;
         }
@@ -421,20 +458,38 @@ void ShowOnWindow(WindowState& s, const CDXSurface& picture, const DrawnBands* c
 void PresentPicture(const CDXSurface& picture, const DrawnBands* changed)
 {
     WindowState& s = State();
-    if ((s.renderer == nullptr && !s.ownPixels) || !s.shown) return;
-    if (picture.Width() != s.width || picture.Height() != s.height) return;
+    if ((s.renderer == nullptr && !s.ownPixels) || !s.shown || picture.Width() != s.width ||
+        picture.Height() != s.height) {
+        // Nothing shown: what changed since is not known.
+        s.holdsLast = nullptr;
+        s.shownHolds = nullptr;
+        return;
+    }
     s.presented = true;
     s.shownInWindow = nullptr;
+    // Where the picture is kept for screenshots and the fade, the copy is brought up to
+    // date first, and what really changed tells the window what to draw again: a frame
+    // draws its text and panel again as they were.
+    const bool keptBefore = changed != nullptr && s.shownHolds == &picture;
+    if (keptBefore) {
+        CopyWhatDiffers(picture, *s.shown, *changed, s.differs);
+        changed = &s.differs;
+    }
     if (s.renderer == nullptr || s.texture != nullptr || MakeTexture(s)) {
         ShowOnWindow(s, picture, changed);
     } else {
         s.holdsLast = nullptr;
     }
     // Kept for screenshots and the fade, unless the window's pixels hold it as it is.
-    if (s.shownInWindow == nullptr) {
+    if (s.shownInWindow != nullptr) {
+        s.shownHolds = nullptr;
+        return;
+    }
+    if (!keptBefore) {
         std::memcpy(s.shown->Pixels().data(), picture.Pixels().data(),
                     picture.Pixels().size_bytes());
     }
+    s.shownHolds = &picture;
 }
 
 bool PresentsOnlyWhatChanged() { return State().ownPixels; }
