@@ -15,10 +15,14 @@ class Browser {
   static async launch(extraArgs = []) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'korvald-chromium-'));
     const binary = process.env.CHROMIUM || 'chromium';
+    // No omnibox popup: the browser builds its page in a renderer of its own at start-up
+    // (over a second of CPU), which on two cores ran beside the game being timed. A caller
+    // that needs other features off must name these too (the last list given counts).
     const child = spawn(binary, [
       '--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
       '--remote-debugging-port=0', `--user-data-dir=${profile}`,
       '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+      '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,WebUIOmniboxFullPopup',
       '--window-size=1024,768', ...extraArgs, 'about:blank',
     ], { stdio: ['ignore', 'ignore', 'pipe'] });
     child.stderr.on('data', () => {});
