@@ -11,7 +11,9 @@
 // bands drawn on since the last picture it showed. Pixels reached directly (Pixels(),
 // Row()) count as drawn everywhere.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -24,6 +26,36 @@ struct CDXRect {
     int right = 0;
     int bottom = 0;
 };
+
+namespace cdx {
+
+// Pixels start on a cache line: where the width is a multiple of 16 pixels, every row
+// does, and so does every band of 16 columns that a repeated fill redoes. The browser's
+// allocator gives only 8-byte alignment; off a 16-byte boundary, the fill stored most of
+// each band one pixel at a time on its way to and from its vector steps.
+template <typename T>
+struct CacheLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
+
+    CacheLineAllocator() = default;
+    template <typename U>
+    CacheLineAllocator(const CacheLineAllocator<U>&)
+    {
+    }
+    T* allocate(size_t count)
+    {
+        return static_cast<T*>(::operator new(count * sizeof(T), kAlignment));
+    }
+    void deallocate(T* p, size_t /*count*/) { ::operator delete(p, kAlignment); }
+    template <typename U>
+    bool operator==(const CacheLineAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
+}  // namespace cdx
 
 class CDXSurface {
 public:
@@ -108,7 +140,7 @@ private:
 
     int width_;
     int height_;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t, cdx::CacheLineAllocator<uint32_t>> pixels_;
     CDXRect clip_;
     int locks_ = 0;
     uint64_t id_;         // this surface among all, for the copies that repeat

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "cdx/CDXSurface.h"
 
@@ -92,6 +94,25 @@ TEST(SurfaceTest, FillBoxOfEveryStartAndWidthPaintsOnlyItsPixels)
                         << "box from x " << left << ", " << width << " wide: pixel " << x << ","
                         << y;
                 }
+            }
+        }
+    }
+}
+
+// Rows start on a cache line wherever the width is a multiple of 16 pixels, in copies
+// too: a fill's bands of 16 columns then start on a vector step (the browser's allocator
+// alone gives only 8-byte alignment).
+TEST(SurfaceTest, RowsOfWholeBandsStartOnACacheLine)
+{
+    for (const int width : {16, 48, 800}) {
+        const CDXSurface made(width, 5);
+        const CDXSurface copied(made);
+        CDXSurface assigned(3, 1);
+        assigned = made;
+        for (const CDXSurface* s : {&made, &copied, &std::as_const(assigned)}) {
+            for (int y = 0; y < s->Height(); ++y) {
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(s->Row(y)) % 64, 0u)
+                    << width << " wide, row " << y;
             }
         }
     }
