@@ -360,7 +360,10 @@ void PictureScaler::ScaleChanged(PixelsIn picture, PixelsOut out, ScreenRect rec
             uint64_t bands = 0;
             for (int y = top; y < bottom; ++y) bands |= changed.RowBits(y);
             if (bands == 0) continue;
-            const auto [outTop, outBottom] = OutputRange(rows, top - reach, bottom);
+            // Plain names: a lambda may not take structured bindings in every compiler.
+            const std::pair<int, int> outRows = OutputRange(rows, top - reach, bottom);
+            const int outTop = outRows.first;
+            const int outBottom = outRows.second;
             if (outTop >= outBottom) continue;
             changed.ForEachSpanOf(bands, [&](int begin, int end) {
                 const auto [outLeft, outRight] = OutputRange(columns, begin - reach, end);
