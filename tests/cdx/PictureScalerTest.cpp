@@ -122,6 +122,8 @@ TEST(PictureScaler, DrawsWhatSdlsSoftwareRendererDrew)
         {800, 600, 1200, 900, false, ScaleFilter::Linear},
         // Small pictures, where every edge column and row counts.
         {7, 5, 23, 17, false, ScaleFilter::Linear},
+        // The same columns as the last, other rows: the scaler's kept tables must follow.
+        {7, 3, 23, 17, false, ScaleFilter::Linear},
         {2, 2, 9, 9, false, ScaleFilter::Linear},
         {5, 3, 4, 3, false, ScaleFilter::Linear},
         {7, 5, 23, 17, false, ScaleFilter::Nearest},

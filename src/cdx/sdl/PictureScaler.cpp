@@ -261,40 +261,46 @@ std::span<const ScreenRect> PictureScaler::Draw(PixelsIn picture, PixelsOut out,
         }
         return changedRects_;
     }
-    if (tableSource_ != picture.width || tableOut_ != rect.w || tableFilter_ != filter) {
-        tableSource_ = picture.width;
-        tableOut_ = rect.w;
-        tableFilter_ = filter;
+    const TableSizes sizes{picture.width, picture.height, rect.w, rect.h, filter};
+    if (!(sizes == tableSizes_)) {
+        tableSizes_ = sizes;
         changed = nullptr;
-        if (filter == ScaleFilter::Nearest) {
-            nearestColumns_ = NearestTaps(picture.width, rect.w);
-        } else {
-            linearColumns_ = LinearTaps(picture.width, rect.w);
-            columnWeights_.resize(linearColumns_.size() * 8);
-            columnSources_.resize(linearColumns_.size());
-            for (size_t x = 0; x < linearColumns_.size(); ++x) {
-                columnSources_[x] = linearColumns_[x].index;
-                for (size_t c = 0; c < 4; ++c) {
-                    columnWeights_[x * 8 + c * 2] =
-                        static_cast<int16_t>(kWeightOne - linearColumns_[x].weight);
-                    columnWeights_[x * 8 + c * 2 + 1] =
-                        static_cast<int16_t>(linearColumns_[x].weight);
-                }
-            }
-            // One spare pixel: a column that takes none of the next one still reads it.
-            blendedRow_.assign(static_cast<size_t>(picture.width + 1) * 4, 0);
-        }
+        BuildTables(sizes);
     }
-    const Scaled scaled = filter == ScaleFilter::Nearest
-                              ? Scaled{filter, NearestTaps(picture.height, rect.h), {}}
-                              : Scaled{filter, {}, LinearTaps(picture.height, rect.h)};
     if (changed != nullptr && changed->Width() == picture.width &&
         changed->Height() == picture.height) {
-        ScaleChanged(picture, out, rect, scaled, *changed);
+        ScaleChanged(picture, out, rect, scaled_, *changed);
     } else {
-        ScalePart(picture, out, rect, scaled, {0, 0, rect.w, rect.h});
+        ScalePart(picture, out, rect, scaled_, {0, 0, rect.w, rect.h});
     }
     return changedRects_;
+}
+
+void PictureScaler::BuildTables(const TableSizes& sizes)
+{
+    scaled_.filter = sizes.filter;
+    if (sizes.filter == ScaleFilter::Nearest) {
+        nearestColumns_ = NearestTaps(sizes.sourceWidth, sizes.outWidth);
+        scaled_.nearestRows = NearestTaps(sizes.sourceHeight, sizes.outHeight);
+        rowSources_ = scaled_.nearestRows;
+        return;
+    }
+    scaled_.linearRows = LinearTaps(sizes.sourceHeight, sizes.outHeight);
+    rowSources_.resize(scaled_.linearRows.size());
+    for (size_t y = 0; y < rowSources_.size(); ++y) rowSources_[y] = scaled_.linearRows[y].index;
+    linearColumns_ = LinearTaps(sizes.sourceWidth, sizes.outWidth);
+    columnWeights_.resize(linearColumns_.size() * 8);
+    columnSources_.resize(linearColumns_.size());
+    for (size_t x = 0; x < linearColumns_.size(); ++x) {
+        columnSources_[x] = linearColumns_[x].index;
+        for (size_t c = 0; c < 4; ++c) {
+            columnWeights_[x * 8 + c * 2] =
+                static_cast<int16_t>(kWeightOne - linearColumns_[x].weight);
+            columnWeights_[x * 8 + c * 2 + 1] = static_cast<int16_t>(linearColumns_[x].weight);
+        }
+    }
+    // One spare pixel: a column that takes none of the next one still reads it.
+    blendedRow_.assign(static_cast<size_t>(sizes.sourceWidth + 1) * 4, 0);
 }
 
 void PictureScaler::CopyChanged(PixelsIn picture, PixelsOut out, ScreenRect rect,
@@ -321,14 +327,7 @@ void PictureScaler::CopyChanged(PixelsIn picture, PixelsOut out, ScreenRect rect
             });
         }
         if (left >= right) continue;
-        const ScreenRect strip{rect.x + left, rect.y + top, right - left, bottom - top};
-        ScreenRect* last = changedRects_.empty() ? nullptr : &changedRects_.back();
-        if (last != nullptr && last->y + last->h == strip.y && last->x == strip.x &&
-            last->w == strip.w) {
-            last->h += strip.h;
-        } else {
-            changedRects_.push_back(strip);
-        }
+        ReportStrip({rect.x + left, rect.y + top, right - left, bottom - top});
     }
 }
 
@@ -343,12 +342,7 @@ void PictureScaler::ScaleChanged(PixelsIn picture, PixelsOut out, ScreenRect rec
     const bool linear = scaled.filter == ScaleFilter::Linear;
     const std::span<const int> columns =
         linear ? std::span<const int>(columnSources_) : std::span<const int>(nearestColumns_);
-    std::vector<int>& rows = rowSources_;
-    rows.resize(static_cast<size_t>(rect.h));
-    for (int y = 0; y < rect.h; ++y) {
-        rows[static_cast<size_t>(y)] = linear ? scaled.linearRows[static_cast<size_t>(y)].index
-                                              : scaled.nearestRows[static_cast<size_t>(y)];
-    }
+    const std::span<const int> rows = rowSources_;
     // A filtered output pixel reads its source pixel and the next one.
     const int reach = linear ? 1 : 0;
     changedRects_.clear();
@@ -374,16 +368,21 @@ void PictureScaler::ScaleChanged(PixelsIn picture, PixelsOut out, ScreenRect rec
             });
         }
         if (drawn.left >= drawn.right) continue;
-        const ScreenRect strip{rect.x + drawn.left, rect.y + drawn.top, drawn.right - drawn.left,
-                               drawn.bottom - drawn.top};
-        ScreenRect* last = changedRects_.empty() ? nullptr : &changedRects_.back();
-        // Filtered strips overlap by a row.
-        if (last != nullptr && last->x == strip.x && last->w == strip.w &&
-            last->y + last->h >= strip.y) {
-            last->h = std::max(last->h, strip.y + strip.h - last->y);
-        } else {
-            changedRects_.push_back(strip);
-        }
+        ReportStrip({rect.x + drawn.left, rect.y + drawn.top, drawn.right - drawn.left,
+                     drawn.bottom - drawn.top});
+    }
+}
+
+void PictureScaler::ReportStrip(ScreenRect strip)
+{
+    // A strip that meets or overlaps the one above it with the same columns extends it
+    // (filtered strips overlap by a row), so a tall change is one rectangle.
+    ScreenRect* last = changedRects_.empty() ? nullptr : &changedRects_.back();
+    if (last != nullptr && last->x == strip.x && last->w == strip.w &&
+        last->y + last->h >= strip.y) {
+        last->h = std::max(last->h, strip.y + strip.h - last->y);
+    } else {
+        changedRects_.push_back(strip);
     }
 }
 

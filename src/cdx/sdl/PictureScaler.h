@@ -89,6 +89,8 @@ private:
     void CopyChanged(PixelsIn picture, PixelsOut out, ScreenRect rect, const DrawnBands& changed);
     void ScaleChanged(PixelsIn picture, PixelsOut out, ScreenRect rect, const Scaled& scaled,
                       const DrawnBands& changed);
+    // Adds a strip of changed output to changedRects_.
+    void ReportStrip(ScreenRect strip);
     void ScalePart(PixelsIn picture, PixelsOut out, ScreenRect rect, const Scaled& scaled,
                    Part part);
     void DrawNearest(PixelsIn picture, PixelsOut out, ScreenRect rect, std::span<const int> rows,
@@ -106,16 +108,24 @@ private:
     };
     ClearedOutput cleared_;
 
-    // Column tables, kept while the sizes stay.
-    int tableSource_ = -1;
-    int tableOut_ = -1;
-    ScaleFilter tableFilter_ = ScaleFilter::Nearest;
+    // The tables of taps, kept while the sizes and the filter stay.
+    struct TableSizes {
+        int sourceWidth = -1;
+        int sourceHeight = -1;
+        int outWidth = -1;
+        int outHeight = -1;
+        ScaleFilter filter = ScaleFilter::Nearest;
+        bool operator==(const TableSizes&) const = default;
+    };
+    void BuildTables(const TableSizes& sizes);
+    TableSizes tableSizes_;
+    Scaled scaled_{ScaleFilter::Nearest, {}, {}};
     std::vector<int> nearestColumns_;
     std::vector<Tap> linearColumns_;
     std::vector<int> columnSources_;
     std::vector<int16_t> columnWeights_;  // (128 - w, w) four times per column
     std::vector<uint16_t> blendedRow_;    // one source row blended vertically, per channel
-    std::vector<int> rowSources_;         // each output row's first source row
+    std::vector<int> rowSources_;         // each output row's (first) source row
     std::vector<ScreenRect> changedRects_;
 };
 
