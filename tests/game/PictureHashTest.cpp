@@ -32,8 +32,8 @@ TEST(PictureHash, EveryPathGivesThePlainValue)
 
     // Pixel counts across the hash's short, middle and long forms, its 64-byte stripes
     // and 1 KiB blocks, ragged ends, and a whole back buffer; starts off any alignment.
-    const size_t counts[] = {0,  1,  3,   4,   5,   16,   17,   30,       59,
-                             60, 64, 255, 256, 257, 1000, 4097, 800 * 600};
+    const size_t counts[] = {0,   1,   3,   4,   5,   16,  17,   30,   59,   60,   61,       64,
+                             255, 256, 257, 511, 512, 513, 1000, 4097, 4352, 4353, 800 * 600};
     for (const size_t start : {0, 1, 3}) {
         for (const size_t count : counts) {
             const auto* bytes = reinterpret_cast<const uint8_t*>(picture.data() + start);
