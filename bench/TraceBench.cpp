@@ -21,6 +21,23 @@ void BM_HashPicture(benchmark::State& state)
 }
 BENCHMARK(BM_HashPicture);
 
+// Each way of computing the hash that this processor runs (plain, avx2, avx512), on the
+// same picture: the paths HashPixels does not take here are measured too.
+void BM_HashPictureBy(benchmark::State& state)
+{
+    const std::vector<PixelHasher> hashers = PixelHashersHere();
+    const auto which = static_cast<size_t>(state.range(0));
+    if (which >= hashers.size()) return state.SkipWithError("not on this processor");
+    HeadlessGame game;
+    if (!game.Ready()) return state.SkipWithError(game.Error());
+    game.Frame();
+    const std::span<const uint32_t> pixels = game.Back().Pixels();
+    state.SetLabel(hashers[which].name);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hashers[which].hash(pixels.data(), pixels.size_bytes()));
+}
+BENCHMARK(BM_HashPictureBy)->DenseRange(0, 2);
+
 // The line of a play frame with this many objects and two sound calls.
 void BM_TraceLine(benchmark::State& state, SceneSize size)
 {
