@@ -26,23 +26,20 @@ struct Avx2Lanes {
     }
     static Vector Zero() { return _mm256_setzero_si256(); }
     static Vector Add(Vector a, Vector b) { return _mm256_add_epi64(a, b); }
-    // Each lane's low half times its high half, of the data mixed with the key.
-    static Vector Product(Vector data, Vector key)
+    static Vector Xor(Vector a, Vector b) { return _mm256_xor_si256(a, b); }
+    template <int n>
+    static Vector ShiftRight(Vector a)
     {
-        const Vector mixed = _mm256_xor_si256(data, key);
-        return _mm256_mul_epu32(mixed, _mm256_srli_epi64(mixed, 32));
+        return _mm256_srli_epi64(a, n);
     }
-    // The 64-bit lanes of each pair swapped.
+    template <int n>
+    static Vector ShiftLeft(Vector a)
+    {
+        return _mm256_slli_epi64(a, n);
+    }
+    static Vector MulLow(Vector a, Vector b) { return _mm256_mul_epu32(a, b); }
+    static Vector Splat32(uint32_t value) { return _mm256_set1_epi32(static_cast<int>(value)); }
     static Vector Swap(Vector data) { return _mm256_shuffle_epi32(data, _MM_SHUFFLE(1, 0, 3, 2)); }
-    // The block's end: acc ^= acc >> 47, ^= key, *= PRIME32_1 (64 by 32 bits, in halves).
-    static Vector Scramble(Vector acc, Vector key)
-    {
-        const Vector prime = _mm256_set1_epi32(static_cast<int>(XXH_PRIME32_1));
-        const Vector mixed =
-            _mm256_xor_si256(_mm256_xor_si256(acc, _mm256_srli_epi64(acc, 47)), key);
-        const Vector high = _mm256_mul_epu32(_mm256_srli_epi64(mixed, 32), prime);
-        return _mm256_add_epi64(_mm256_mul_epu32(mixed, prime), _mm256_slli_epi64(high, 32));
-    }
 };
 
 }  // namespace

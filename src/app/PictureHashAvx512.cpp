@@ -23,25 +23,22 @@ struct Avx512Lanes {
     static Vector Load(const uint8_t* at) { return _mm512_loadu_si512(at); }
     static Vector Zero() { return _mm512_setzero_si512(); }
     static Vector Add(Vector a, Vector b) { return _mm512_add_epi64(a, b); }
-    // Each lane's low half times its high half, of the data mixed with the key.
-    static Vector Product(Vector data, Vector key)
+    static Vector Xor(Vector a, Vector b) { return _mm512_xor_si512(a, b); }
+    template <int n>
+    static Vector ShiftRight(Vector a)
     {
-        const Vector mixed = _mm512_xor_si512(data, key);
-        return _mm512_mul_epu32(mixed, _mm512_srli_epi64(mixed, 32));
+        return _mm512_srli_epi64(a, n);
     }
-    // The 64-bit lanes of each pair swapped.
+    template <int n>
+    static Vector ShiftLeft(Vector a)
+    {
+        return _mm512_slli_epi64(a, n);
+    }
+    static Vector MulLow(Vector a, Vector b) { return _mm512_mul_epu32(a, b); }
+    static Vector Splat32(uint32_t value) { return _mm512_set1_epi32(static_cast<int>(value)); }
     static Vector Swap(Vector data)
     {
         return _mm512_shuffle_epi32(data, static_cast<_MM_PERM_ENUM>(_MM_SHUFFLE(1, 0, 3, 2)));
-    }
-    // The block's end: acc ^= acc >> 47, ^= key, *= PRIME32_1 (64 by 32 bits, in halves).
-    static Vector Scramble(Vector acc, Vector key)
-    {
-        const Vector prime = _mm512_set1_epi32(static_cast<int>(XXH_PRIME32_1));
-        const Vector mixed =
-            _mm512_xor_si512(_mm512_xor_si512(acc, _mm512_srli_epi64(acc, 47)), key);
-        const Vector high = _mm512_mul_epu32(_mm512_srli_epi64(mixed, 32), prime);
-        return _mm512_add_epi64(_mm512_mul_epu32(mixed, prime), _mm512_slli_epi64(high, 32));
     }
 };
 

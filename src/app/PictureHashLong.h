@@ -13,18 +13,39 @@
 // picture with AVX-512 (bench/README.md).
 //
 // Included by the files built for a vector unit, after <xxhash.h> with XXH_INLINE_ALL;
-// `Lanes` is that unit's handful of steps.
+// `Lanes` is that unit's handful of steps on 64-bit lanes: Load, Zero, Add, Xor,
+// ShiftRight<n> and ShiftLeft<n>, MulLow (the low 32 bits of each lane times the other's),
+// Splat32 (a 32-bit value in every half lane) and Swap (the lanes of each pair swapped).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace picture_hash {
 
+// Each lane's low half times its high half, of the data mixed with the key.
+template <class Lanes>
+typename Lanes::Vector Product(typename Lanes::Vector data, typename Lanes::Vector key)
+{
+    const typename Lanes::Vector mixed = Lanes::Xor(data, key);
+    return Lanes::MulLow(mixed, Lanes::template ShiftRight<32>(mixed));
+}
+
 // A stripe's part of its accumulators: the data with its lanes swapped, plus the product.
 template <class Lanes>
 typename Lanes::Vector Part(typename Lanes::Vector data, typename Lanes::Vector key)
 {
-    return Lanes::Add(Lanes::Product(data, key), Lanes::Swap(data));
+    return Lanes::Add(Product<Lanes>(data, key), Lanes::Swap(data));
+}
+
+// The block's end: acc ^= acc >> 47, ^= key, *= PRIME32_1 (64 by 32 bits, in halves).
+template <class Lanes>
+typename Lanes::Vector Scramble(typename Lanes::Vector acc, typename Lanes::Vector key)
+{
+    using Vector = typename Lanes::Vector;
+    const Vector prime = Lanes::Splat32(XXH_PRIME32_1);
+    const Vector mixed = Lanes::Xor(Lanes::Xor(acc, Lanes::template ShiftRight<47>(acc)), key);
+    const Vector high = Lanes::MulLow(Lanes::template ShiftRight<32>(mixed), prime);
+    return Lanes::Add(Lanes::MulLow(mixed, prime), Lanes::template ShiftLeft<32>(high));
 }
 
 template <class Lanes>
@@ -60,15 +81,15 @@ uint64_t HashLong(const void* bytes, size_t size)
             for (size_t s = 0; s < kStripes; s += 2) {
                 const Vector even = Lanes::Load(at);
                 const Vector odd = Lanes::Load(at + XXH_STRIPE_LEN);
-                evenProducts = Lanes::Add(evenProducts, Lanes::Product(even, keys[s][v]));
+                evenProducts = Lanes::Add(evenProducts, Product<Lanes>(even, keys[s][v]));
                 evenData = Lanes::Add(evenData, even);
-                oddProducts = Lanes::Add(oddProducts, Lanes::Product(odd, keys[s + 1][v]));
+                oddProducts = Lanes::Add(oddProducts, Product<Lanes>(odd, keys[s + 1][v]));
                 oddData = Lanes::Add(oddData, odd);
                 at += 2 * XXH_STRIPE_LEN;
             }
             const Vector sum = Lanes::Add(Lanes::Add(evenProducts, oddProducts),
                                           Lanes::Swap(Lanes::Add(evenData, oddData)));
-            acc[v] = Lanes::Scramble(Lanes::Add(acc[v], sum), scrambleKey[v]);
+            acc[v] = Scramble<Lanes>(Lanes::Add(acc[v], sum), scrambleKey[v]);
         }
     }
 
