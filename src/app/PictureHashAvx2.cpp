@@ -46,7 +46,6 @@ struct Avx2Lanes {
 
 uint64_t HashBytesAvx2(const void* bytes, size_t size)
 {
-    if (size <= XXH3_MIDSIZE_MAX) return XXH3_64bits(bytes, size);
-    return picture_hash::HashLong<Avx2Lanes>(bytes, size);
+    return picture_hash::Hash<Avx2Lanes>(bytes, size);
 }
 #endif

@@ -46,7 +46,6 @@ struct Avx512Lanes {
 
 uint64_t HashBytesAvx512(const void* bytes, size_t size)
 {
-    if (size <= XXH3_MIDSIZE_MAX) return XXH3_64bits(bytes, size);
-    return picture_hash::HashLong<Avx512Lanes>(bytes, size);
+    return picture_hash::Hash<Avx512Lanes>(bytes, size);
 }
 #endif

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 #pragma once
-// XXH3-64 of an input longer than 240 bytes (every picture), to the bit as xxHash computes
-// it, with the adds inside each 1 KiB block in another order. XXH3 adds two things of each
+// XXH3-64, to the bit as xxHash computes it; for an input longer than 240 bytes (every
+// picture) with the adds inside each 1 KiB block in another order. XXH3 adds two things of each
 // 64-byte stripe into its accumulators, the stripe's data with its lanes swapped and a
 // product of the data and the secret, and mixes them only at the block's end; the adds
 // wrap modulo 2^64, so their order does not change the value. xxHash's own loop adds both
@@ -48,9 +48,12 @@ typename Lanes::Vector Scramble(typename Lanes::Vector acc, typename Lanes::Vect
     return Lanes::Add(Lanes::MulLow(mixed, prime), Lanes::template ShiftLeft<32>(high));
 }
 
+// XXH3-64 of `size` bytes: xxHash's own for 240 bytes or fewer (no block to reorder),
+// else the loop below.
 template <class Lanes>
-uint64_t HashLong(const void* bytes, size_t size)
+uint64_t Hash(const void* bytes, size_t size)
 {
+    if (size <= XXH3_MIDSIZE_MAX) return XXH3_64bits(bytes, size);
     using Vector = typename Lanes::Vector;
     constexpr size_t kWidth = sizeof(Vector);
     constexpr size_t kParts = XXH_STRIPE_LEN / kWidth;  // vectors a stripe
