@@ -9,15 +9,18 @@
 #include "app/ScriptKeys.h"
 #include "game/FrameObserver.h"
 #include "game/uMainform.h"
+#include "scores/CheckEnd.h"
 
 namespace scores {
 namespace {
 
-// Feeds the recorded keys, counts game overs and stops at the wanted one.
+// Feeds the recorded keys, counts game overs and stops at the wanted one, or as soon as
+// the spent keys leave the game waiting on the title.
 class VerifyWatcher : public FrameObserver {
 public:
-    VerifyWatcher(std::shared_ptr<ScriptKeys> keys, int game, int64_t maxFrames)
-        : keys_(std::move(keys)), game_(game), maxFrames_(maxFrames)
+    VerifyWatcher(std::shared_ptr<ScriptKeys> keys, int game, int64_t maxFrames,
+                  int64_t lastKeyFrame)
+        : keys_(std::move(keys)), game_(game), maxFrames_(maxFrames), lastKeyFrame_(lastKeyFrame)
     {
     }
 
@@ -39,8 +42,9 @@ public:
                 Application->StopNow();
             }
         }
+        const bool waits = TitleWaitsForEver({frame_, lastState_, form.GameState}, lastKeyFrame_);
         lastState_ = form.GameState;
-        if (frame_ >= maxFrames_) Application->StopNow();
+        if (frame_ >= maxFrames_ || waits) Application->StopNow();
     }
 
     // A close line ends the run where the player closed it: no game over after that.
@@ -62,6 +66,7 @@ private:
     std::shared_ptr<ScriptKeys> keys_;
     int game_;
     int64_t maxFrames_;
+    int64_t lastKeyFrame_;
     int64_t frame_ = 0;
     int gameOvers_ = 0;
     int32_t lastState_ = gsTitleInit;
@@ -73,7 +78,7 @@ private:
 Verification Verify(const InputScript& script, int game, int64_t maxFrames)
 {
     auto keys = std::make_shared<ScriptKeys>(script.events);
-    VerifyWatcher watcher(keys, game, maxFrames);
+    VerifyWatcher watcher(keys, game, maxFrames, LastKeyFrame(script));
     SessionSetup setup;
     setup.platform.keys = keys;
     setup.platform.scriptedEvents = [&watcher] { return watcher.ScriptedEvents(); };

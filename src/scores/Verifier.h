@@ -20,7 +20,8 @@ namespace scores {
 struct Verification {
     enum class Outcome {
         GameOver,     // the wanted game ended: score and frames are set
-        NotFinished,  // the recording closed, or the frame cap came, before that game over
+        NotFinished,  // the recording closed, its keys were spent on the title, or the
+                      // frame cap came, before that game over
         StartFailed,  // the game could not start (no art?)
     };
     Outcome outcome = Outcome::NotFinished;
@@ -31,7 +32,8 @@ struct Verification {
 
 // Plays `script` from its seed until game over number `game` (0 = the first game of the
 // run) or until frame `maxFrames`. Keys stay as last set after the script's last line; a
-// close line ends the run.
+// close line ends the run, and so does the title once it has polled the last keys (no
+// game can start again), so a check costs what the recording's keys can play.
 Verification Verify(const InputScript& script, int game, int64_t maxFrames);
 
 }  // namespace scores

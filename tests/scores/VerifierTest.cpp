@@ -90,6 +90,70 @@ TEST_F(InScratchDir, ARunThatEndsBeforeItsGameOverIsNotFinished)
     EXPECT_EQ(capped.frames, over - 1);
 }
 
+// A check stops once the title has polled the recording's last keys. Each set of keys
+// here is played by the desktop game to the frame cap, and its first two games checked:
+// the answers must be the drawn game's.
+TEST_F(InScratchDir, StoppingWhereTheTitleWaitsChangesNoAnswer)
+{
+    constexpr long kCap = kTwoGameFrames;
+    constexpr uint32_t kSeed = 9;
+    const std::string game = OneGameKeys();
+    const DesktopGame first = RecordDesktopGame(kSeed, game, kOneGameFrames);
+    ASSERT_EQ(first.gameOverFrames.size(), 1u);
+    const int64_t over = first.gameOverFrames[0];
+    const auto at = [](int64_t frame, const char* line) {
+        return std::to_string(frame) + " " + line + "\n";
+    };
+    struct Case {
+        std::string what;
+        std::string keys;
+    };
+    std::vector<Case> cases = {
+        {"no keys", ""},
+        {"a started game left alone", at(5, "space down") + at(6, "space up")},
+        {"one game", game},
+        {"SPACE held down across the game over and the title", game + at(over - 200, "space down")},
+        {"ESCAPE held down on the title", game + at(over + 300, "escape down")},
+    };
+    // SPACE pressed during the game-over screen and let go around the title's return
+    // (the screen lasts 250 frames): on the screen it starts nothing, on the title it
+    // starts a game, which the satellite, left alone, soon loses.
+    for (int64_t up = over + 246; up <= over + 256; up += 2) {
+        cases.push_back({"SPACE let go at game over + " + std::to_string(up - over),
+                         game + at(over + 100, "space down") + at(up, "space up")});
+    }
+    int secondGames = 0;
+    for (const Case& c : cases) {
+        const DesktopGame drawn = RecordDesktopGame(kSeed, c.keys, kCap);
+        const size_t overs = drawn.gameOvers.size();
+        secondGames += overs >= 2;
+        for (int g = 0; g < 2; ++g) {
+            const std::string what = c.what + ", game " + std::to_string(g);
+            const Verification v = Play("seed " + std::to_string(kSeed) + "\n" + c.keys, g, kCap);
+            if (overs > static_cast<size_t>(g)) {
+                EXPECT_EQ(v.outcome, Verification::Outcome::GameOver) << what;
+                EXPECT_EQ(v.score, drawn.gameOvers[g]) << what;
+                EXPECT_EQ(v.frames, drawn.gameOverFrames[g]) << what;
+            } else {
+                EXPECT_EQ(v.outcome, Verification::Outcome::NotFinished) << what;
+                EXPECT_EQ(v.gameOvers, static_cast<int>(overs)) << what;
+                EXPECT_LT(v.frames, kCap) << what << ": played to the cap";
+            }
+        }
+    }
+    // Both sides of the title's return were tried.
+    EXPECT_GT(secondGames, 0);
+    EXPECT_LT(secondGames, 6);
+}
+
+TEST_F(InScratchDir, ASeedAloneStopsOnTheTitle)
+{
+    // Was played to the frame cap, 180,000 frames.
+    const Verification v = Play("seed 16\n", 0);
+    EXPECT_EQ(v.outcome, Verification::Outcome::NotFinished);
+    EXPECT_LE(v.frames, 3);
+}
+
 TEST(Recording, IsCheckedAgainstItsCapsBeforeItIsPlayed)
 {
     using P = ParsedRecording::Problem;
