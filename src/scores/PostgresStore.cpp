@@ -174,6 +174,14 @@ public:
         }
     }
 
+    std::optional<ListedGame> FindListedGame(const std::string& ticket, int game) override
+    {
+        Lease lease(*this);
+        const Result r = Run(lease.db, sql::kFindListedGame, {ticket, static_cast<int64_t>(game)});
+        if (r.Rows() == 0) return std::nullopt;
+        return ListedGame{r.Int(0, 0), r.Text(0, 1)};
+    }
+
     Page Best(int64_t sinceMs, int64_t offset, int64_t limit) override
     {
         Lease lease(*this);

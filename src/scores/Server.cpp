@@ -18,6 +18,7 @@
 #include "scores/SiteFiles.h"
 #include "scores/Store.h"
 #include "scores/Submission.h"
+#include "scores/SubmitChecks.h"
 #include "scores/TablePage.h"
 #include "scores/WorkerPool.h"
 
@@ -237,13 +238,10 @@ void ScoreServer::Routes()
         const std::string& ticketId = submission.ticket;
         const int64_t claimed = submission.score;
         const std::optional<Ticket> ticket = store_.FindTicket(ticketId);
-        if (!ticket) return Refuse(res, 404, "ticket_unknown", "no such ticket");
         const int64_t now = NowMs();
-        if (now - ticket->issuedMs > settings_.ticketLifetimeMs) {
-            return Refuse(res, 410, "ticket_expired", "the ticket has expired");
-        }
-        if (*submission.script.seed != ticket->seed) {
-            return Refuse(res, 422, "seed_mismatch", "the recording's seed is not the ticket's");
+        if (const std::optional<Refusal> refusal =
+                RefuseBeforePlay(submission, ticket, now, settings_.ticketLifetimeMs, store_)) {
+            return Refuse(res, refusal->status, refusal->reason, refusal->message);
         }
 
         const std::optional<WorkerAnswer> answer =

@@ -144,6 +144,8 @@ inline constexpr const char* kWorse =
 #undef KORVALD_TIED_AFTER
 #undef KORVALD_ENTRY_COLUMNS
 inline constexpr const char* kRecording = "SELECT recording FROM entries WHERE id = ?1";
+inline constexpr const char* kFindListedGame =
+    "SELECT frames, recording FROM entries WHERE ticket = ?1 AND game = ?2";
 
 inline constexpr const char* kForgetOldCounts =
     "DELETE FROM rate_counts WHERE address = ?1 AND kind = ?2 AND window_ms < ?3";

@@ -168,6 +168,15 @@ public:
         }
     }
 
+    std::optional<ListedGame> FindListedGame(const std::string& ticket, int game) override
+    {
+        Lease lease(*this);
+        Statement s(lease.db, sql::kFindListedGame);
+        s.Bind(1, ticket).Bind(2, game);
+        if (!s.Step()) return std::nullopt;
+        return ListedGame{s.Int(0), s.Text(1)};
+    }
+
     Page Best(int64_t sinceMs, int64_t offset, int64_t limit) override
     {
         Lease lease(*this);

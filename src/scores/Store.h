@@ -39,6 +39,13 @@ struct NewEntry {
     std::string recording;
 };
 
+// A game of a ticket's run that is listed: the run's frame its game over came at, and
+// the recording it was proved with.
+struct ListedGame {
+    int64_t frames = 0;
+    std::string recording;
+};
+
 struct Page {
     std::vector<Entry> entries;
     int64_t total = 0;
@@ -53,6 +60,8 @@ public:
     // Stores the entry and counts the game as submitted, in one transaction, only when
     // the ticket still has exactly `entry.game` games submitted; nullopt otherwise.
     virtual std::optional<int64_t> AddEntry(const NewEntry& entry) = 0;
+    // Game `game` (0 = the first) of the ticket's run, when it is listed.
+    virtual std::optional<ListedGame> FindListedGame(const std::string& ticket, int game) = 0;
 
     // Entries verified at or after `sinceMs`, best first (a tie: the earlier verified).
     virtual Page Best(int64_t sinceMs, int64_t offset, int64_t limit) = 0;

@@ -268,6 +268,72 @@ TEST_P(Scores, BothGamesOfATwoGameRunAreListedInOrder)
     EXPECT_EQ(Total(client), 2);
 }
 
+TEST_P(Scores, ACheckCostsWhatItsKeysCanPlay)
+{
+    using Clock = std::chrono::steady_clock;
+    auto server =
+        Start({"--relax-real-time", "--workers", "1", "--queue", "0", "--rate-limit", "1000"});
+    auto client = server->Client();
+    const std::string v = kSimulationVersion;
+
+    // A seed alone: the title waits for ever. It was played to the frame cap (5.4 s).
+    const TicketInfo bare = TakeTicket(client);
+    const std::string seedAlone =
+        Submission(bare.id, "s", 0, "seed " + std::to_string(bare.seed) + "\n", v);
+    const auto sent = Clock::now();
+    const Reply alone = PostJson(client, "/api/scores", seedAlone);
+    EXPECT_LT(Clock::now() - sent, std::chrono::seconds(1));
+    EXPECT_EQ(alone.status, 422) << alone.text;
+    EXPECT_EQ(alone.body.value("error", ""), "not_finished");
+
+    // SPACE held down for ever after the last line: the satellite is still wrecked, and
+    // the check plays to that game over.
+    const TicketInfo ticket = TakeTicket(client);
+    const DesktopGame held =
+        RecordDesktopGame(ticket.seed, OneGameKeys() + "2700 space down\n", kOneGameFrames);
+    ASSERT_EQ(held.gameOvers.size(), 1u) << "seed " << ticket.seed;
+    ASSERT_GT(held.gameOverFrames[0], 2700);
+    const int64_t score = held.gameOvers[0];
+    const Reply wrong =
+        PostJson(client, "/api/scores", Submission(ticket.id, "h", score + 1, held.recording, v));
+    EXPECT_EQ(wrong.body.value("error", ""), "score_mismatch") << wrong.text;
+    const Reply listed =
+        PostJson(client, "/api/scores", Submission(ticket.id, "h", score, held.recording, v));
+    ASSERT_EQ(listed.status, 201) << listed.text;
+    EXPECT_EQ(listed.body["frames"], held.gameOverFrames[0]);
+
+    // The listed game sent again is told ticket_used while the one checker is busy, so
+    // without being played. The checker is kept busy by the title up to a last key line
+    // at frame 40,000 (a few seconds).
+    const TicketInfo other = TakeTicket(client);
+    const std::string busyKeys = "seed " + std::to_string(other.seed) + "\n40000 escape up\n";
+    const auto isBusy = [&] {
+        return PostJson(client, "/api/scores", seedAlone).body.value("error", "") == "busy";
+    };
+    std::future<Reply> occupied;
+    bool full = false;
+    for (int attempt = 0; attempt < 5 && !full; ++attempt) {
+        occupied = std::async(std::launch::async, [&] {
+            auto c = server->Client();
+            return PostJson(c, "/api/scores", Submission(other.id, "o", 0, busyKeys, v));
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        full = isBusy();
+        if (!full) occupied.get();
+    }
+    ASSERT_TRUE(full) << "the checker could not be kept busy";
+    const auto resent = Clock::now();
+    const Reply again =
+        PostJson(client, "/api/scores", Submission(ticket.id, "h", score, held.recording, v));
+    const auto took = Clock::now() - resent;
+    EXPECT_EQ(again.status, 409) << again.text;
+    EXPECT_EQ(again.body.value("error", ""), "ticket_used") << again.text;
+    EXPECT_TRUE(isBusy()) << "the checker was free again: the test proves nothing";
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+    EXPECT_EQ(occupied.get().body.value("error", ""), "not_finished");
+    EXPECT_EQ(Total(client), 1);
+}
+
 TEST_P(Scores, ConcurrentSubmissionsThroughTwoServersAreEachStoredOnce)
 {
     // Fifty games, each submitted twice at once, half through each of two servers on

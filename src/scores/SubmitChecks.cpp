@@ -1,0 +1,56 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
+#include "scores/SubmitChecks.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "scores/CheckEnd.h"
+#include "scores/Recording.h"
+
+namespace scores {
+namespace {
+
+bool SameLine(const ScriptEvent& a, const ScriptEvent& b)
+{
+    return a.frame == b.frame && a.kind == b.kind &&
+           (a.kind == ScriptEvent::Kind::Close || a.key == b.key);
+}
+
+}  // namespace
+
+bool IsListedGameAgain(const InputScript& sent, const InputScript& listed, int64_t listedEnd)
+{
+    if (!sent.seed || sent.seed != listed.seed) return false;
+    if (LastKeyFrame(sent) > listedEnd) return false;  // keys after it may start a game
+    const auto upToEnd = [listedEnd](const ScriptEvent& e) { return e.frame <= listedEnd; };
+    return std::ranges::equal(sent.events | std::views::take_while(upToEnd),
+                              listed.events | std::views::take_while(upToEnd), SameLine);
+}
+
+std::optional<Refusal> RefuseBeforePlay(const Submission& submission,
+                                        const std::optional<Ticket>& ticket, int64_t nowMs,
+                                        int64_t ticketLifetimeMs, Store& store)
+{
+    if (!ticket) return Refusal{404, "ticket_unknown", "no such ticket"};
+    if (nowMs - ticket->issuedMs > ticketLifetimeMs) {
+        return Refusal{410, "ticket_expired", "the ticket has expired"};
+    }
+    if (submission.script.seed != ticket->seed) {
+        return Refusal{422, "seed_mismatch", "the recording's seed is not the ticket's"};
+    }
+    if (ticket->gamesSubmitted == 0) return std::nullopt;
+    const std::optional<ListedGame> last =
+        store.FindListedGame(ticket->id, ticket->gamesSubmitted - 1);
+    // Only a recording whose keys end by the listed game over can be that game again.
+    if (!last || LastKeyFrame(submission.script) > last->frames) return std::nullopt;
+    const ParsedRecording listed = ParseRecording(last->recording);
+    if (listed.problem != ParsedRecording::Problem::None) return std::nullopt;
+    if (IsListedGameAgain(submission.script, listed.script, last->frames)) {
+        return Refusal{409, "ticket_used", "every game of this ticket's run has been submitted"};
+    }
+    return std::nullopt;
+}
+
+}  // namespace scores
