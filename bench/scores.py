@@ -5,7 +5,7 @@
 entries (SQLite, and PostgreSQL when KORVALD_TEST_POSTGRES names a cluster), and read
 throughput with wrk. Bounded in count and time.
 
-usage: python3 bench/scores.py BUILD_DIR [--entries N] [--postgres-only]
+usage: python3 bench/scores.py BUILD_DIR [--entries N] [--postgres-only] [--checks-only]
 Run it through tests/scores/postgres.sh to measure PostgreSQL too (bench/scores.sh does).
 """
 import argparse, http.client, json, os, random, re, resource, sqlite3, subprocess, sys
@@ -15,6 +15,8 @@ ap = argparse.ArgumentParser()
 ap.add_argument("build")
 ap.add_argument("--entries", type=int, default=1_000_000)
 ap.add_argument("--postgres-only", action="store_true")
+ap.add_argument("--checks-only", action="store_true",
+                help="only what a check costs: verification and the refused submissions")
 args = ap.parse_args()
 build = os.path.abspath(args.build)
 server_bin = os.path.join(build, "korvald-scores")
@@ -90,6 +92,56 @@ def verification():
     for seconds, nframes, status in times:
         print(f"  end to end (HTTP {status}): {nframes} frames in {seconds * 1000:.0f} ms, "
               f"{nframes / seconds:,.0f} frames/s")
+
+
+def post(port, path, body):
+    c = http.client.HTTPConnection("127.0.0.1", port)
+    c.request("POST", path, body=body, headers={"Content-Type": "application/json"})
+    reply = c.getresponse()
+    return reply.status, json.loads(reply.read())
+
+
+def refusals():
+    """What a submission that cannot be listed costs, end to end, one checker: a seed
+    alone, and a listed game sent again (its recording cut at its game over, as the
+    game's own client sends it)."""
+    p, port = start(os.path.join(tmp, "refusals.db"), "--workers", "1")
+    version = json.loads(http_get(port, "/api/version"))["version"]
+    _, t = post(port, "/api/tickets", b"")
+    d = os.path.join(tmp, f"r{t['seed']}")
+    os.makedirs(d)
+    os.symlink(os.path.join(build, "art"), os.path.join(d, "art"))
+    subprocess.run([os.path.join(build, "korvald"), "--headless", "--autoplay", "--seed",
+                    str(t["seed"]), "--frames", "9000", "--record", "rec.txt",
+                    "--trace", "t.jsonl"], cwd=d, check=True, stdout=subprocess.DEVNULL)
+    score, over, last = None, 0, None
+    for n, line in enumerate(open(os.path.join(d, "t.jsonl"))):
+        j = json.loads(line)
+        if j["GameState"] == 15 and last != 15 and score is None:
+            score, over = j["Score"], n
+        last = j["GameState"]
+    lines = open(os.path.join(d, "rec.txt")).read().splitlines(keepends=True)
+    game = "".join(l for l in lines if not l[:1].isdigit() or int(l.split()[0]) <= over)
+
+    def body(ticket, score, recording):
+        return json.dumps({"ticket": ticket, "name": "bench", "score": score,
+                           "version": version, "recording": recording})
+
+    status, _ = post(port, "/api/scores", body(t["ticket"], score, game))
+    print(f"refused submissions, end to end, one checker (a listed game of {over} frames, "
+          f"HTTP {status}):")
+    _, bare = post(port, "/api/tickets", b"")
+    for what, sent in [("a seed alone", body(bare["ticket"], 0, f"seed {bare['seed']}\n")),
+                       ("the listed game sent again", body(t["ticket"], score, game))]:
+        times, reasons = [], set()
+        for _ in range(3):
+            t0 = time.perf_counter()
+            _, reply = post(port, "/api/scores", sent)
+            times.append(time.perf_counter() - t0)
+            reasons.add(reply.get("error"))
+        print(f"  {what} ({', '.join(sorted(map(str, reasons)))}): median "
+              f"{percentile(times, .5) * 1000:.1f} ms of 3")
+    stop(p)
 
 
 def http_get(port, path):
@@ -186,8 +238,14 @@ def reads(label, db, n):
     stop(p)
 
 
+if args.checks_only:
+    verification()
+    refusals()
+    subprocess.run(["rm", "-rf", tmp])
+    sys.exit(0)
 if not args.postgres_only:
     verification()
+    refusals()
     path = os.path.join(tmp, "million.db")
     t0 = time.time()
     fill_sqlite(path, args.entries)
