@@ -304,9 +304,9 @@ TEST_P(Scores, ACheckCostsWhatItsKeysCanPlay)
 
     // The listed game sent again is told ticket_used while the one checker is busy, so
     // without being played. The checker is kept busy by the title up to a last key line
-    // at frame 40,000 (a few seconds).
+    // at frame 60,000 (a few seconds).
     const TicketInfo other = TakeTicket(client);
-    const std::string busyKeys = "seed " + std::to_string(other.seed) + "\n40000 escape up\n";
+    const std::string busyKeys = "seed " + std::to_string(other.seed) + "\n60000 escape up\n";
     const auto isBusy = [&] {
         return PostJson(client, "/api/scores", seedAlone).body.value("error", "") == "busy";
     };
