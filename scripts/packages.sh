@@ -44,7 +44,7 @@ web_tools=(emscripten nodejs vorbis-tools python3)
 # error box draws with them) and window tools, the fuzzing compiler, the validators of the desktop files and the manual page, the browser,
 # picture and sound tools of the browser tests (in Chromium and Firefox), setpriv, the
 # licence check, strace (which reads the order of a save's calls), and the score server's
-# real database and load tool.
+# real database and load tool, and the Prometheus client's parser (it reads /metrics).
 test_tools=(xvfb xfonts-base xauth xdotool x11-utils clang-14 libclang-rt-14-dev appstream
             desktop-file-utils man-db chromium firefox-esr node-ws ffmpeg util-linux reuse
-            strace postgresql-15 wrk)
+            strace postgresql-15 wrk python3-prometheus-client)
