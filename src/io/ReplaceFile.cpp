@@ -150,7 +150,8 @@ std::string ReplaceFile(const std::string& target, std::span<const std::uint8_t>
     return "";
 }
 
-std::string CreateNewFile(const std::string& path, std::span<const std::uint8_t> bytes, bool& taken)
+std::string CreateNewFile(const std::string& path, std::span<const std::uint8_t> bytes, bool& taken,
+                          std::optional<mode_t> mode)
 {
     taken = false;
     auto fail = [&](int error) { return "cannot write " + path + ": " + Reason(error); };
@@ -168,7 +169,8 @@ std::string CreateNewFile(const std::string& path, std::span<const std::uint8_t>
         }
     } tidy{fd, temp};
     int error = 0;
-    if (::fchmod(fd, NewFileMode()) != 0 || !WriteAll(fd, bytes, error) || ::fsync(fd) != 0) {
+    if (::fchmod(fd, mode.value_or(NewFileMode())) != 0 || !WriteAll(fd, bytes, error) ||
+        ::fsync(fd) != 0) {
         return fail(error != 0 ? error : errno);
     }
     // A hard link is made whole and only where nothing is: the picture appears complete

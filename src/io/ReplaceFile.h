@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -35,12 +36,12 @@ struct Ownership {
 std::string ReplaceFile(const std::string& target, std::span<const std::uint8_t> bytes, mode_t mode,
                         const Ownership* owner = nullptr);
 
-// Writes `bytes` as a new file at `path` (mode 0666 less the umask): whole or not at
-// all, and never over anything already there (a file, a link, even a dangling one).
-// When the name is taken, `taken` is set and nothing is written. Empty string on success
-// or when taken, else one line naming the file.
-std::string CreateNewFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                          bool& taken);
+// Writes `bytes` as a new file at `path` (mode 0666 less the umask, or `mode` when
+// given): whole or not at all, and never over anything already there (a file, a link,
+// even a dangling one). When the name is taken, `taken` is set and nothing is written.
+// Empty string on success or when taken, else one line naming the file.
+std::string CreateNewFile(const std::string& path, std::span<const std::uint8_t> bytes, bool& taken,
+                          std::optional<mode_t> mode = std::nullopt);
 
 // Removes from `folder` the temporary files that saves killed before they finished left
 // behind: "<name>.tmp-XXXXXX" where `isOurs(name)` holds, regular files of this user

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "scores/Admin.h"
 #include "scores/Recording.h"
 #include "scores/Server.h"
 #include "scores/Store.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: korvald-scores [OPTION]...\n"
+    "       korvald-scores admin [--db WHERE] COMMAND   (the operator's commands: admin --help)\n"
     "Serves a table of proven Korvald scores: every submitted game is played again with\n"
     "the game's own code before it is listed.\n"
     "\n"
@@ -87,6 +89,8 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--verify-worker") return scores::RunVerifyWorker(args[1]);
+    if (!args.empty() && args[0] == "admin")
+        return scores::RunAdmin({args.begin() + 1, args.end()});
 
     Options o;
     for (size_t i = 0; i < args.size(); ++i) {
