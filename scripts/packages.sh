@@ -29,11 +29,6 @@ build_depends() {
         done
 }
 
-# The score server (korvald-scores, built beside the game but not packaged): its HTTP
-# library and its two databases' client libraries (JSON comes with the game's own
-# Build-Depends, as the game's score-server client reads it too).
-scores_libraries=(libcpp-httplib-dev libsqlite3-dev libpq-dev)
-
 # The Debian package: building it and checking it.
 package_tools=(dpkg-dev debhelper fakeroot lintian)
 
