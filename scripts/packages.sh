@@ -38,8 +38,9 @@ web_tools=(emscripten nodejs vorbis-tools python3)
 # The tests around the build (scripts/test.sh): a virtual display, its core fonts (SDL's
 # error box draws with them) and window tools, the fuzzing compiler, the validators of the desktop files and the manual page, the browser,
 # picture and sound tools of the browser tests (in Chromium and Firefox), setpriv, the
-# licence check, strace (which reads the order of a save's calls), and the score server's
-# real database and load tool.
+# licence check, strace (which reads the order of a save's calls, and the system calls of
+# the packaged score server), the score server's real database and load tool, and what the
+# packaged server's test asks it with (systemd-analyze of systemd, curl, jq, pgrep).
 test_tools=(xvfb xfonts-base xauth xdotool x11-utils clang-14 libclang-rt-14-dev appstream
             desktop-file-utils man-db chromium firefox-esr node-ws ffmpeg util-linux reuse
-            strace postgresql-15 wrk)
+            strace postgresql-15 wrk systemd curl jq procps)
