@@ -296,6 +296,8 @@ awk '
     { call = $2; if (call == "<...") call = $3; sub(/\(.*/, "", call); if (call ~ /^[a-z_0-9]+$/) print call }
 ' "$scratch/trace" | sort -u >"$scratch/used"
 [ -s "$scratch/used" ] || fail "the trace holds no call of the server"
+grep -q '^[0-9]* *execve("/usr/bin/korvald-scores", \["/usr/bin/korvald-scores", "--verify-worker"' \
+    "$scratch/trace" || fail "the trace holds no checker process"
 refused=$(comm -23 "$scratch/used" "$scratch/permitted" | tr '\n' ' ')
 [ -z "$refused" ] || fail "calls the unit's SystemCallFilter refuses: $refused"
 read -r -a families <<<"$(unit_value RestrictAddressFamilies)"
@@ -306,6 +308,10 @@ done
 if [ "$(unit_value MemoryDenyWriteExecute)" = yes ]; then
     ! grep -E '^[0-9]+ +(mmap|mprotect|pkey_mprotect)\(' "$scratch/trace" | grep PROT_WRITE |
         grep -q PROT_EXEC || fail "memory mapped both writable and runnable (MemoryDenyWriteExecute)"
+fi
+if [ "$(unit_value RestrictNamespaces)" = yes ]; then
+    ! grep -E '^[0-9]+ +(clone|clone3|unshare|setns)\(.*CLONE_NEW' "$scratch/trace" | grep -q . ||
+        fail "a new namespace made (RestrictNamespaces)"
 fi
 step "  $(wc -l <"$scratch/used") distinct calls, families: ${used_families//$'\n'/ }"
 
