@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 the Korvald developers
 # SPDX-License-Identifier: MIT
-# Builds the Debian package of Korvald into build-package/ (as root on Debian 12: it
-# installs what is missing), checks it with lintian, and makes the software centre's
-# screenshots with the game's own --shot. Install the result with
+# Builds the Debian packages of Korvald into build-package/ (as root on Debian 12: it
+# installs what is missing): the game, korvald, and the score server, korvald-scores;
+# checks them with lintian, and makes the software centre's screenshots with the game's
+# own --shot. Install the results with
 #   apt install ./build-package/korvald_*.deb
+#   apt install ./build-package/korvald-scores_*.deb    # the score table, as a service
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-missing.sh
@@ -17,7 +19,7 @@ install_missing "${packages[@]}" "${package_tools[@]}"
 
 out=build-package
 source=$out/source
-rm -rf "$source" "$out"/korvald_* "$out"/screenshots
+rm -rf "$source" "$out"/korvald_* "$out"/korvald-* "$out"/screenshots
 mkdir -p "$source"
 # A clean copy of the sources (what git tracks, as it stands in the working tree), with
 # the Debian folder at its top as Debian's tools expect.
@@ -37,10 +39,13 @@ export DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}"
 (cd "$source" && dpkg-buildpackage -b -us -uc -Pnocheck -j"$(nproc)")
 
 deb=$(ls "$out"/korvald_*.deb)
-echo "==== lintian $deb"
-lintian --fail-on error --info "$deb"
+scores_deb=$(ls "$out"/korvald-scores_*.deb)
+for package in "$deb" "$scores_deb"; do
+    echo "==== lintian $package"
+    lintian --fail-on error --info "$package"
+done
 
 build=$(ls -d "$source"/obj-*)
 cmake --build "$build" --target screenshots >/dev/null
 cp -R "$build/screenshots" "$out/screenshots"
-echo "Built $deb; screenshots for the metadata in $out/screenshots"
+echo "Built $deb and $scores_deb; screenshots for the metadata in $out/screenshots"

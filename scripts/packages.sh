@@ -29,11 +29,6 @@ build_depends() {
         done
 }
 
-# The score server (korvald-scores, built beside the game but not packaged): its HTTP
-# library and its two databases' client libraries (JSON comes with the game's own
-# Build-Depends, as the game's score-server client reads it too).
-scores_libraries=(libcpp-httplib-dev libsqlite3-dev libpq-dev libicu-dev)
-
 # The Debian package: building it and checking it.
 package_tools=(dpkg-dev debhelper fakeroot lintian)
 
@@ -43,8 +38,10 @@ web_tools=(emscripten nodejs vorbis-tools python3)
 # The tests around the build (scripts/test.sh): a virtual display, its core fonts (SDL's
 # error box draws with them) and window tools, the fuzzing compiler, the validators of the desktop files and the manual page, the browser,
 # picture and sound tools of the browser tests (in Chromium and Firefox), setpriv, the
-# licence check, strace (which reads the order of a save's calls), and the score server's
-# real database and load tool, and the Prometheus client's parser (it reads /metrics).
+# licence check, strace (which reads the order of a save's calls, and the system calls of
+# the packaged score server), the score server's real database and load tool, and what the
+# packaged server's test asks it with (systemd-analyze of systemd, curl, jq, pgrep), and
+# the Prometheus client's parser (it reads /metrics).
 test_tools=(xvfb xfonts-base xauth xdotool x11-utils clang-14 libclang-rt-14-dev appstream
             desktop-file-utils man-db chromium firefox-esr node-ws ffmpeg util-linux reuse
-            strace postgresql-15 wrk python3-prometheus-client)
+            strace postgresql-15 wrk systemd curl jq procps python3-prometheus-client)

@@ -14,7 +14,7 @@ source scripts/install-missing.sh
 source scripts/packages.sh
 
 mapfile -t packages < <(build_depends)
-install_missing "${packages[@]}" "${scores_libraries[@]}"
+install_missing "${packages[@]}"
 
 build=${KORVALD_BUILD:-build}
 if [ ! -f "$build/CMakeCache.txt" ]; then

@@ -8,10 +8,10 @@ cd "$(dirname "$0")/.."
 source scripts/install-missing.sh
 source scripts/packages.sh
 
-# The Debian package's build dependencies, tests and benchmarks included, the score
-# server's libraries, and whatever the caller adds (KORVALD_EXTRA_PACKAGES, words).
+# The Debian package's build dependencies (the score server's libraries among them), tests
+# and benchmarks included, and whatever the caller adds (KORVALD_EXTRA_PACKAGES, words).
 mapfile -t packages < <(build_depends)
-install_missing "${packages[@]}" "${scores_libraries[@]}" ${KORVALD_EXTRA_PACKAGES:-}
+install_missing "${packages[@]}" ${KORVALD_EXTRA_PACKAGES:-}
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KORVALD_CMAKE_ARGS:-} >/dev/null
 cmake --build build -j"$(nproc)"

@@ -5,8 +5,9 @@
 # every test (the desktop files among them checked by desktop-file-validate, appstreamcli
 # and man), then the score server's tests again on a throwaway PostgreSQL 15, then the
 # browser build's tests in headless Chromium and Firefox ESR against the desktop build.
-# Then the Debian package: built, checked
-# by lintian, installed, played, removed. Then the reliability passes:
+# Then the Debian packages: built, checked
+# by lintian, installed, played, removed; the score server's started as its unit would
+# start it and played against. Then the reliability passes:
 # the tests again under the address and undefined-behaviour sanitizers, a soak of the
 # whole game under them, and a short run of every fuzz target. Any failure fails it.
 set -euo pipefail
@@ -33,6 +34,7 @@ bash tests/web/run.sh build
 stage "Debian package"
 bash scripts/package.sh
 bash scripts/package-test.sh
+bash scripts/package-test-scores.sh
 
 stage "sanitizer build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALD_SANITIZE=ON \

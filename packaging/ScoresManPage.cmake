@@ -1,0 +1,56 @@
+# SPDX-FileCopyrightText: 2026 the Korvald developers
+# SPDX-License-Identifier: MIT
+# Writes the score server's manual page (section 1) from the text its --help shows, so
+# that the page follows every option added there.
+#   cmake -DPROGRAM=korvald-scores -DVERSION=V -DDATE=YYYY-MM-DD -DOUT=FILE -P ScoresManPage.cmake
+# The text's shape: a "Usage:" line, paragraphs, option lines ("  --name ARG  words", words
+# that go on further indented), and paragraphs after the options.
+execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --help failed: ${status}")
+endif()
+
+# Text for roff: backslashes and dashes escaped; a line never starts with . or '.
+function(roff_text text out)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  if(text MATCHES "^[.']")
+    set(text "\\&${text}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(page ".TH KORVALD-SCORES 1 \"${DATE}\" \"korvald-scores ${VERSION}\" \"Korvald\"\n")
+string(APPEND page ".SH NAME\nkorvald\\-scores \\- a table of proven Korvald scores\n")
+string(REPLACE ";" "\\;" help "${help}")
+string(REPLACE "\n" ";" lines "${help}")
+set(section "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^Usage: (.*)$")
+    roff_text("${CMAKE_MATCH_1}" synopsis)
+    string(APPEND page ".SH SYNOPSIS\n${synopsis}\n.SH DESCRIPTION\n")
+    set(section description)
+  elseif(line STREQUAL "")
+    if(section STREQUAL "options")
+      set(section notes)
+      string(APPEND page ".SH NOTES\n")
+    elseif(NOT section STREQUAL "")
+      string(APPEND page ".PP\n")
+    endif()
+  elseif(line MATCHES "^  (-[^ ]+( [^ -][^ ]*)?)( +(.*))?$")
+    if(NOT section STREQUAL "options")
+      string(APPEND page ".SH OPTIONS\n")
+      set(section options)
+    endif()
+    roff_text("${CMAKE_MATCH_1}" option)
+    roff_text("${CMAKE_MATCH_4}" words)
+    string(APPEND page ".TP\n.B ${option}\n${words}\n")
+  else()
+    string(STRIP "${line}" line)
+    roff_text("${line}" words)
+    string(APPEND page "${words}\n")
+  endif()
+endforeach()
+string(APPEND page ".SH SEE ALSO\n.BR korvald (6)\n")
+string(REPLACE "\\;" ";" page "${page}")
+file(WRITE "${OUT}" "${page}")
