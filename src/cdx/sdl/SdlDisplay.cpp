@@ -51,6 +51,7 @@ struct WindowState {
     bool presented = false;
     DisplayChoices choices;  // outlives the window
     bool choicesMade = false;
+    bool modeSwitched = false;  // by the player's keys
 };
 
 constexpr const char* kWindowIconFile = "art/korvald_icon_64.png";
@@ -357,6 +358,7 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     MinimumWindowSize(width, height, minWidth, minHeight);
     SDL_SetWindowMinimumSize(s.window, minWidth, minHeight);
     s.choicesMade = true;
+    s.modeSwitched = false;
 
     s.renderer =
         SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -509,6 +511,7 @@ void ToggleFullscreen()
     WindowState& s = State();
     if (s.window == nullptr) return;
     ExpectNewPixels(s);
+    s.modeSwitched = true;
     if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) != 0) {
         LeaveFullscreen();
     } else {
@@ -604,6 +607,8 @@ std::optional<DisplayChoices> CurrentDisplayChoices()
     if (!s.choicesMade) return std::nullopt;
     return s.choices;
 }
+
+bool PlayerSwitchedMode() { return State().modeSwitched; }
 
 void MinimumWindowSize(int width, int height, int& outWidth, int& outHeight)
 {
