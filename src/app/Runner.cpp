@@ -84,6 +84,7 @@ int Run(const Options& options, const RunHooks& hooks)
     SessionSetup setup;
     setup.platform.mode = settings.Mode();
     setup.platform.display = settings.Display();
+    setup.platform.libraryMessages = options.verbose;
     setup.platform.onPlayerCommand = [&settings](cdx::PlayerCommand c) {
         return settings.Command(c);
     };

@@ -14,6 +14,7 @@
 #include "cdx/DrawnBands.h"
 #include "cdx/OnScreenNote.h"
 #include "cdx/sdl/BoxProcess.h"
+#include "cdx/sdl/LibraryMessages.h"
 #include "cdx/sdl/LostDisplay.h"
 #include "cdx/sdl/PictureScaler.h"
 #include "cdx/sdl/PngReader.h"
@@ -320,6 +321,7 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     // SDL reads it from the environment as the video starts (a value set there wins).
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", KORVALD_APP_ID, 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", KORVALD_APP_ID, 0);
+    RouteWindowLibraryMessages(Config().libraryMessages);
     if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return SdlFailure("cannot start SDL video");
     }
