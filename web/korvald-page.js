@@ -216,7 +216,7 @@
           return function () { fillSong(id, songList.headers[id].frames, buffer); };
         })
         .catch(function (e) {
-          log('sound: ' + songs[path].file + ': cannot be played: ' + e);
+          log('korvald: sound: ' + songs[path].file + ': cannot be played: ' + e);
           return function () {};
         });
     });

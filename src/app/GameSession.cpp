@@ -11,6 +11,7 @@ GameSession::GameSession(SessionSetup setup)
 {
     if (setup.levels) sound::SetPlayerLevels(*setup.levels);
     if (setup.catchStopSignals) cdx::CatchStopSignals();
+    sound::ShowLibraryMessages(setup.platform.libraryMessages);
     cdx::Config() = std::move(setup.platform);
     if (setup.playerNotes) {
         cdx::Config().drawNote = [this](CDXSurface& picture, std::string_view note) {

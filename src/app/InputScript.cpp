@@ -69,6 +69,9 @@ const char* KeyNameFromCode(int code)
 
 ParsedScript ParseInputScript(std::string_view text, const std::string& name)
 {
+    // A UTF-8 byte-order mark, as some editors start a text file with, is no part of the
+    // first line (the settings files' reader skips it too).
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     ParsedScript result;
     int64_t lastFrame = 0;
     int lineNumber = 0;
@@ -142,10 +145,13 @@ ParsedScript LoadInputScript(const std::string& path)
     io::ReadFailure failure;
     const auto bytes = io::ReadWholeFile(path, kMaxScriptBytes, failure);
     if (!bytes) {
-        result.error = OneLine(path) + ": " +
-                       (failure.problem == io::ReadProblem::TooLarge
-                            ? "too large for an input script, " + failure.reason
-                            : "cannot be read, " + failure.reason);
+        // The reader's "too large (N bytes, at most M)" says what; this says for what.
+        const std::string_view tooLarge = "too large";
+        result.error =
+            OneLine(path) + ": " +
+            (failure.problem == io::ReadProblem::TooLarge && failure.reason.starts_with(tooLarge)
+                 ? "too large for an input script" + failure.reason.substr(tooLarge.size())
+                 : "cannot be read, " + failure.reason);
         return result;
     }
     return ParseInputScript({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, path);

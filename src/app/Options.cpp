@@ -107,6 +107,9 @@ const std::array kOptions = {
     OptionSpec{"--no-music", "", "", "no music this time (M turns it on)", &Options::noMusic},
     OptionSpec{"--no-sfx", "", "", "no sound effects this time (N turns them on)",
                &Options::noEffects},
+    OptionSpec{"--verbose", "", "",
+               "also show what the sound and window libraries say of themselves",
+               &Options::verbose},
     OptionSpec{"--help", "-h", "", "show this help and exit", &Options::help},
     OptionSpec{"--version", "", "", "show the version and exit", &Options::version},
 };

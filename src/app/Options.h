@@ -32,6 +32,7 @@ struct Options {
     bool noMusic = false;
     bool noEffects = false;
     bool autoplay = false;
+    bool verbose = false;
     bool help = false;
     bool version = false;
 };

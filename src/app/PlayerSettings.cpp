@@ -52,19 +52,19 @@ std::string PlayerSettings::Command(cdx::PlayerCommand command)
     return note;
 }
 
-void PlayerSettings::Save(const cdx::DisplayChoices& finalDisplay)
+bool PlayerSettings::Save(const cdx::DisplayChoices& finalDisplay, bool modeSwitched)
 {
-    if (headless_) return;
-    // Full screen or window is kept when the player switched during the run; a run
-    // started with --window or --fullscreen changes nothing by itself.
-    const bool startedFullscreen = mode_ == cdx::DisplayMode::Fullscreen;
+    if (headless_) return true;
+    // Full screen or window is kept as the game closes in it when the player switched
+    // during the run; a run started with --window or --fullscreen changes nothing by itself.
     const bool fullscreen = kept_.display.fullscreen;
     kept_.display = finalDisplay;
-    kept_.display.fullscreen =
-        finalDisplay.fullscreen != startedFullscreen ? finalDisplay.fullscreen : fullscreen;
-    if (kept_ == loaded_) return;
+    kept_.display.fullscreen = modeSwitched ? finalDisplay.fullscreen : fullscreen;
+    if (kept_ == loaded_) return true;
     if (const std::string error = SavePreferenceChanges(kPreferencesFile, loaded_, kept_);
         !error.empty()) {
         std::fprintf(stderr, "korvald: %s\n", error.c_str());
+        return false;
     }
+    return true;
 }

@@ -26,8 +26,10 @@ public:
     // A settings key: changes what is heard now and what is kept; returns the note.
     std::string Command(cdx::PlayerCommand command);
 
-    // Takes the window's final state and writes the settings if the player changed any.
-    void Save(const cdx::DisplayChoices& finalDisplay);
+    // Takes the window's final state and writes the settings if the player changed any;
+    // `modeSwitched`: the player switched between full screen and window during the run
+    // (even back again). False when the save failed (said in one line).
+    bool Save(const cdx::DisplayChoices& finalDisplay, bool modeSwitched);
 
 private:
     bool headless_;

@@ -84,6 +84,7 @@ int Run(const Options& options, const RunHooks& hooks)
     SessionSetup setup;
     setup.platform.mode = settings.Mode();
     setup.platform.display = settings.Display();
+    setup.platform.libraryMessages = options.verbose;
     setup.platform.onPlayerCommand = [&settings](cdx::PlayerCommand c) {
         return settings.Command(c);
     };
@@ -130,16 +131,21 @@ int Run(const Options& options, const RunHooks& hooks)
                                           std::string(std::strerror(errno)));
             }
         }
-        if (const auto display = cdx::CurrentDisplayChoices()) settings.Save(*display);
+        if (const auto display = cdx::CurrentDisplayChoices()) {
+            saveFailed = !settings.Save(*display, cdx::PlayerSwitchedMode());
+        }
         exitCode = session.ExitCode();
-        saveFailed = session.Started() && session.Form().LastSaveFailed();
+        saveFailed = (session.Started() && session.Form().LastSaveFailed()) || saveFailed;
     }
     // The outputs are complete once the session has closed the sound.
     if (!run.Finish(exitCode == 0)) exitCode = std::max(exitCode, kOutputFailed);
+    // However the run ended (its frame limit, a close, a stop signal), a save that failed
+    // at its end (the best, the player's settings) fails it: it was said, never success.
+    if (saveFailed) exitCode = std::max(exitCode, kOutputFailed);
     // A run a stop signal cut short says so as a shell expects (128 + the signal), unless
-    // something failed on the way out: the save of the best, or an output.
+    // something failed on the way out.
     if (const int signal = cdx::StopSignalNumber(); signal != 0 && exitCode == 0) {
-        exitCode = saveFailed ? kOutputFailed : 128 + signal;
+        exitCode = 128 + signal;
     }
     return exitCode;
 }

@@ -4,7 +4,6 @@
 #include "cdx/CDXScreen.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "cdx/Display.h"
@@ -47,11 +46,8 @@ int CDXScreen::CreateFullScreen(void* /*window*/, int width, int height, int bit
         return -1;
     }
     if (!cdx::Headless()) {
-        const std::string error = cdx::OpenWindow(cdx::Config().mode, width, height);
-        if (!error.empty()) {
-            std::fprintf(stderr, "korvald: %s\n", error.c_str());
-            return -2;
-        }
+        openError_ = cdx::OpenWindow(cdx::Config().mode, width, height);
+        if (!openError_.empty()) return -2;
         ownsWindow_ = true;
     }
     back_ = std::make_unique<CDXSurface>(width, height);

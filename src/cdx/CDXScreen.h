@@ -4,6 +4,7 @@
 #pragma once
 // The display: an 800 x 600 back buffer shown full screen, in a window, or nowhere.
 #include <memory>
+#include <string>
 
 #include "cdx/CDXSurface.h"
 
@@ -18,6 +19,9 @@ public:
     // as the platform configuration says.
     int CreateFullScreen(void* window, int width, int height, int bitsPerPixel, int standardVga);
     bool Created() const { return back_ != nullptr; }
+    // Why the window could not open ("no display found ..."), after a failed
+    // CreateFullScreen; empty when the request itself was refused.
+    const std::string& OpenError() const { return openError_; }
 
     CDXSurface* BackBuffer() { return back_.get(); }
 
@@ -32,4 +36,5 @@ public:
 private:
     std::unique_ptr<CDXSurface> back_;
     bool ownsWindow_ = false;
+    std::string openError_;
 };

@@ -40,6 +40,9 @@ void LeaveFullscreen();
 // opened last (kept after it closes); nullopt when none opened or the display keeps no
 // such choices.
 std::optional<DisplayChoices> CurrentDisplayChoices();
+// Whether the player switched between full screen and window (the full-screen keys) in
+// the window opened last, even if back again: then the mode it closed in is the one kept.
+bool PlayerSwitchedMode();
 
 // Shows `text` in an error box (over the window when `overWindow`), once the display has
 // been brought up; nothing otherwise.

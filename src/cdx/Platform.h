@@ -65,6 +65,9 @@ struct PlatformConfig {
     // Draws a short note for the player over a copy of the picture on its way to the
     // screen; never into the game's own picture, so screenshots and traces miss it.
     std::function<void(CDXSurface& picture, std::string_view note)> drawNote;
+    // What the window system's libraries say of themselves goes to standard error too,
+    // each line marked as theirs (--verbose); kept back otherwise.
+    bool libraryMessages = false;
 };
 
 PlatformConfig& Config();

@@ -3,6 +3,7 @@
 
 #include "cdx/ReportError.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -24,6 +25,38 @@ std::string OneLine(std::string text)
 
 }  // namespace
 
+std::string WrapForBox(std::string_view line, size_t width)
+{
+    width = std::max<size_t>(width, 1);
+    std::string wrapped;
+    size_t lineLength = 0;
+    size_t at = 0;
+    while (at < line.size()) {
+        if (line[at] == ' ') {
+            ++at;
+            continue;
+        }
+        size_t end = line.find(' ', at);
+        if (end == std::string_view::npos) end = line.size();
+        std::string_view word = line.substr(at, end - at);
+        at = end;
+        while (!word.empty()) {
+            if (lineLength > 0 && lineLength + 1 + word.size() <= width) {
+                wrapped += ' ';
+                ++lineLength;
+            } else if (lineLength > 0) {
+                wrapped += '\n';
+                lineLength = 0;
+            }
+            const std::string_view part = word.substr(0, width - lineLength);
+            wrapped += part;
+            lineLength += part.size();
+            word.remove_prefix(part.size());
+        }
+    }
+    return wrapped;
+}
+
 void ReportErrors(CDXScreen* screen, const std::vector<std::string>& messages)
 {
     if (messages.empty()) return;
@@ -31,7 +64,7 @@ void ReportErrors(CDXScreen* screen, const std::vector<std::string>& messages)
     for (const std::string& message : messages) {
         const std::string line = OneLine(message);
         std::fprintf(stderr, "korvald: %s\n", line.c_str());
-        box += line + "\n";
+        box += WrapForBox(line) + "\n";
     }
     if (!cdx::Headless()) {
         if (screen != nullptr) screen->RestoreDesktop();

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // Start-up: the display, the keyboard, every sheet and font, the starfield, the lists,
 // the first state and the sounds, in that order. Every failure is reported and the
-// game is never entered.
+// game is never entered; a display that cannot open ends the start at once.
 #include "uMainform.h"
 
 #include <sys/stat.h>
@@ -62,11 +62,17 @@ TForm1::TForm1(uint32_t seed)
 
     Display = std::make_unique<CDXScreen>();
     if (Display->CreateFullScreen(nullptr, 800, 600, 32, 0) < 0) {
-        ReportError(nullptr, "Could not switch the display to 800 x 600 at 32 bits per pixel");
-    } else {
-        ClientWidth = 800;
-        ClientHeight = 600;
+        // Without a display nothing after it could load either: one line says why, and
+        // the start ends here (nor is a sound device opened for a game never shown).
+        if (!Display->OpenError().empty()) {
+            ReportError(nullptr, "%s", Display->OpenError().c_str());
+        } else {
+            ReportError(nullptr, "Could not switch the display to 800 x 600 at 32 bits per pixel");
+        }
+        return;
     }
+    ClientWidth = 800;
+    ClientHeight = 600;
 
     Input = std::make_unique<CDXInput>();
     if (Input->Create(nullptr, this) < 0) {

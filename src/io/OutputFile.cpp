@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "io/FileReader.h"
+#include "io/FileSizeLimit.h"
 
 namespace io {
 
@@ -33,13 +34,21 @@ void GiveUpWaitsWhen(bool (*stopping)()) { giveUpWaits = stopping; }
 std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, bool seekable,
                                                std::string& error)
 {
+    // Under a file-size limit of 0 no file can take a byte: none is made, and an old one
+    // is not emptied; a pipe or device can still be written to.
+    const bool noFileCanGrow = NoFileCanGrow();
+    const std::string noRoom = "cannot write " + path + ": the file-size limit (ulimit -f) is 0";
     // Not truncated on open: what it is must be known before anything of it is touched.
     // Non-blocking, so a FIFO without a reader is refused instead of hanging us.
     const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+        ::open(path.c_str(),
+               O_WRONLY | (noFileCanGrow ? 0 : O_CREAT) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
-        error = "cannot write " + path + ": " +
-                (errno == ENXIO ? std::string("a FIFO nobody reads") : std::strerror(errno));
+        error =
+            noFileCanGrow && errno == ENOENT
+                ? noRoom
+                : "cannot write " + path + ": " +
+                      (errno == ENXIO ? std::string("a FIFO nobody reads") : std::strerror(errno));
         return nullptr;
     }
     struct stat info {};
@@ -53,6 +62,11 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, bool see
     if (!regular && !(stream && !seekable)) {
         error = "cannot write " + path + ": not a regular file (" + DescribeFileType(info.st_mode) +
                 ")";
+        ::close(fd);
+        return nullptr;
+    }
+    if (regular && noFileCanGrow) {
+        error = noRoom;
         ::close(fd);
         return nullptr;
     }
@@ -80,9 +94,7 @@ OutputFile::~OutputFile()
 bool OutputFile::Fail(int error)
 {
     if (error_.empty()) {
-        error_ = "cannot write " + path_ + ": " +
-                 (error == EPIPE ? std::string("its reader has gone (a closed pipe)")
-                                 : std::strerror(error));
+        error_ = "cannot write " + path_ + ": " + WriteFailureReason(error);
         readerGone_ = error == EPIPE;
     }
     // Whatever part of the last piece got in is cut off again.

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "io/FileReader.h"
+#include "io/FileSizeLimit.h"
 
 namespace io {
 namespace {
@@ -25,7 +26,7 @@ constexpr size_t kTempRandomChars = 6;  // what mkstemp fills in
 
 bool IsFolderProblem(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-std::string Reason(int error) { return std::strerror(error); }
+std::string Reason(int error) { return WriteFailureReason(error); }
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int& error)
 {

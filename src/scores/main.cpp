@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/StandardStreams.h"
 #include "scores/Admin.h"
 #include "scores/Recording.h"
 #include "scores/Server.h"
@@ -87,6 +88,9 @@ std::string DefaultArt(const char* argv0)
 
 int main(int argc, char** argv)
 {
+    // A closed standard error would otherwise be the next file opened (the database),
+    // and every line logged would be written into it.
+    io::OpenClosedStandardStreams();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--verify-worker") return scores::RunVerifyWorker(args[1]);
     if (!args.empty() && args[0] == "admin")

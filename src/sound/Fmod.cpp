@@ -30,7 +30,7 @@ std::string NameOf(const char* name) { return name ? name : ""; }
 
 void Warn(const std::string& file, const std::string& reason)
 {
-    std::cerr << "sound: " << file << ": " << reason << '\n';
+    std::cerr << "korvald: sound: " << file << ": " << reason << '\n';
 }
 
 void OpenOutput(sound::detail::SystemState& state)
@@ -39,7 +39,7 @@ void OpenOutput(sound::detail::SystemState& state)
     switch (state.output) {
         case sound::Output::Device:
             state.device = sound::AudioDevice::Open(*state.mixer, error);
-            if (!state.device) std::cerr << "sound: " << error << "; playing silently\n";
+            if (!state.device) std::cerr << "korvald: sound: " << error << "; playing silently\n";
             break;
         case sound::Output::Offline:
             // The runner reports a failed render (see sound::OutputError) and fails the run.

@@ -51,6 +51,10 @@ void Configure(Output output, const std::string& wavPath)
     State().outputError.clear();
 }
 
+void ShowLibraryMessages(bool shown) { State().libraryMessages = shown; }
+
+bool LibraryMessagesShown() { return State().libraryMessages; }
+
 void SetPlayerLevels(const PlayerLevels& levels)
 {
     State().levels = levels;

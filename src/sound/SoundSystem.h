@@ -21,6 +21,11 @@ enum class Output {
 
 // Chosen before FSOUND_Init. wavPath is used with Offline.
 void Configure(Output output, const std::string& wavPath = {});
+// Whether what the sound device's own library says (ALSA's messages of a device it
+// cannot open) goes to standard error too, marked as its own (--verbose); kept back
+// otherwise. Chosen before FSOUND_Init.
+void ShowLibraryMessages(bool shown);
+bool LibraryMessagesShown();
 
 // The player's own say over what is heard: music and effects each on or off, each with
 // a volume from 0 to 100 over the game's own. Only what is heard changes: the game's

@@ -20,6 +20,7 @@ namespace sound::detail {
 struct SystemState {
     Output output = Output::Device;
     std::string wavPath;
+    bool libraryMessages = false;  // ALSA's own, to standard error
     PlayerLevels levels;
     CueLog cues;
     // Handles live until Shutdown, whatever happens to them.

@@ -120,7 +120,10 @@ TEST(ScreenNoDisplayTest, FailsInsteadOfPlayingUnseen)
     EXPECT_LT(result, 0);
     EXPECT_FALSE(screen.Created());
     EXPECT_FALSE(cdx::WindowOpen());
-    EXPECT_NE(err.find("korvald: "), std::string::npos) << "the reason goes to stderr";
+    // The screen keeps the reason for its owner's one report; nothing of the window's
+    // libraries (Wayland's note of a missing runtime folder) reaches stderr.
+    EXPECT_NE(screen.OpenError().find("no display found"), std::string::npos) << screen.OpenError();
+    EXPECT_EQ(err, "");
     cdx::ShutdownDisplay();
 }
 

@@ -176,6 +176,27 @@ TEST(Faults, AnInputScriptThatIsNotAFileIsRefusedWithoutWaiting)
     }
 }
 
+// A script an editor began with a UTF-8 byte-order mark plays as the same script
+// without it; one past the size limit is refused in a line that says "too large" once.
+TEST(Faults, AnInputScriptWithAByteOrderMarkPlaysAndAHugeOneIsRefusedOnce)
+{
+    FaultDir dir;
+    const std::string script = "seed 11\n" + Tap(5) + Tap(20);
+    const GameResult plain = RunGame(dir, script, {"--frames", "40"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    const GameResult marked = RunGame(dir, "\xEF\xBB\xBF" + script, {"--frames", "40"});
+    EXPECT_EQ(marked.exitCode, 0) << marked.output;
+    EXPECT_TRUE(marked.traceText == plain.traceText) << marked.output;
+
+    dir.Write("huge.txt", "");
+    fs::resize_file(dir / "huge.txt", (64u << 20) + 1);
+    const GameResult huge = RunRaw(dir, {"--headless", "--input", "huge.txt"}, {}, kRefusalLimit);
+    EXPECT_EQ(huge.exitCode, 2) << huge.output;
+    EXPECT_EQ(huge.output,
+              "korvald: huge.txt: too large for an input script (67108865 bytes, at most "
+              "67108864)\n");
+}
+
 TEST(Faults, ASparseHugePictureIsRefusedAtOnce)
 {
     // A header that declares 16384 x 16384 pixels, and a file whose size says it holds

@@ -4,6 +4,7 @@
 // ends its start saying why, and the old high score is never lost.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,17 +14,45 @@
 namespace fs = std::filesystem;
 using namespace fault_test;
 
+namespace {
+
+// Every line the game wrote begins with "korvald: ".
+void ExpectOnlyOurLines(const std::string& output)
+{
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.starts_with("korvald: ")) << line;
+    }
+}
+
+}  // namespace
+
+// What the sound library says of a device it cannot open is kept back: the game's one
+// line says it, marked as the sound's. --verbose lets the library's own lines through.
 TEST(Faults, NoAudioDeviceRunsSilent)
 {
     if (!Installed("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    for (const char* driver : {"dummy", "no-such-driver"}) {
-        SCOPED_TRACE(driver);
+    const struct {
+        const char* driver;
+        const char* device;  // ALSA's, where it is the driver
+        bool verbose;
+    } cases[] = {
+        {"dummy", "", false},
+        {"no-such-driver", "", false},
+        {"alsa", "hw:99", false},
+        {"alsa", "hw:99", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + (c.verbose ? " --verbose" : ""));
         FaultDir dir;
         dir.Write("script.txt", kShortGame);
-        const GameResult run =
-            RunRaw(dir, {"--window", "--input", "script.txt", "--trace", "trace.jsonl"},
-                   {"env", std::string("SDL_AUDIODRIVER=") + driver, "xvfb-run", "-a", "-s",
-                    "-screen 0 1024x768x24"});
+        std::vector<std::string> args = {"--window", "--input", "script.txt", "--trace",
+                                         "trace.jsonl"};
+        if (c.verbose) args.push_back("--verbose");
+        const GameResult run = RunRaw(
+            dir, args,
+            {"env", std::string("SDL_AUDIODRIVER=") + c.driver, std::string("AUDIODEV=") + c.device,
+             "xvfb-run", "-a", "-s", "-screen 0 1024x768x24"});
         ExpectNoCrash(run);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         // On the real clock frame 120 runs after the close only if its 20 ms are up by
@@ -31,6 +60,14 @@ TEST(Faults, NoAudioDeviceRunsSilent)
         const int lines = CountLines(dir.Read("trace.jsonl"), "\"frame\"");
         EXPECT_TRUE(lines == 120 || lines == 121) << lines << "\n" << run.output;
         EXPECT_EQ(dir.Read("Korvald.ini"), kOldSettings);
+        if (std::string(c.driver) != "dummy") {
+            EXPECT_EQ(CountLines(run.output, "korvald: sound: "), 1) << run.output;
+        }
+        if (c.verbose) {
+            EXPECT_NE(run.output.find("ALSA lib "), std::string::npos) << run.output;
+        } else {
+            ExpectOnlyOurLines(run.output);
+        }
     }
 }
 
@@ -47,11 +84,9 @@ TEST(Faults, NoDisplayEndsTheStartSayingSo)
         const GameResult run = RunRaw(dir, args, withoutDisplay);
         ExpectNoCrash(run);
         EXPECT_NE(run.exitCode, 0) << run.output;
-        // The first of the game's lines says why; what it could not load after that follows.
-        const size_t first = run.output.find("korvald: ");
-        ASSERT_NE(first, std::string::npos) << run.output;
-        const std::string line = run.output.substr(first, run.output.find('\n', first) - first);
-        EXPECT_NE(line.find("display"), std::string::npos) << run.output;
+        // One line says why; nothing else can load without a display, nor is tried.
+        EXPECT_EQ(CountLines(run.output, ""), 1) << run.output;
+        EXPECT_TRUE(run.output.starts_with("korvald: no display found")) << run.output;
         EXPECT_EQ(dir.Read("Korvald.ini"), kOldSettings);
     }
 }

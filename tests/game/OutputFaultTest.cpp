@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "FaultFixture.h"
+#include "app/InputScript.h"
 #include "sound/WavReader.h"
 #include "support/Files.h"
 
@@ -266,5 +267,105 @@ TEST(Faults, AClosedPipeEndsTheRunSavingTheBestWithOneLineNamingIt)
         } else {
             EXPECT_GE(SavedBest(dir), best);
         }
+    }
+}
+
+namespace {
+
+// `args` of the pilot's headless game under a file-size limit of `kib` KiB (ulimit -f).
+GameResult RunUnderFileSizeLimit(const FaultDir& dir, int kib, const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {"--headless", "--autoplay", "--seed", "3", "--frames", "3000"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunRaw(dir, all,
+                  {"bash", "-c", "ulimit -f " + std::to_string(kib) + " && exec \"$@\"", "limit"});
+}
+
+// The high score of the score line the pilot's headless game ends with.
+long long ScoreLineBest(const std::string& output)
+{
+    const size_t at = output.find("HighScore ");
+    return at == std::string::npos ? -1 : std::stoll(output.substr(at + 10));
+}
+
+struct LimitedOutput {
+    const char* option;
+    const char* path;
+    int kib;  // a limit the output meets part of the way
+};
+
+constexpr LimitedOutput kLimitedOutputs[] = {{"--trace", "trace.jsonl", 100},
+                                             {"--record", "recording.txt", 1},
+                                             {"--audio-out", "out.wav", 500}};
+
+}  // namespace
+
+// A write that meets the file-size limit is a failed output, as on a full disk: one line
+// naming the file, what was written cut back to whole lines (a WAV's header made to
+// match its samples), the best saved, exit 1.
+TEST(Faults, AnOutputThatMeetsTheFileSizeLimitFailsAndTheBestIsSaved)
+{
+    for (const LimitedOutput& output : kLimitedOutputs) {
+        SCOPED_TRACE(output.option);
+        FaultDir dir;
+        const GameResult run = RunUnderFileSizeLimit(dir, output.kib, {output.option, output.path});
+        ExpectOutputFailed(run, output.path);
+        EXPECT_EQ(CountLines(run.output, "file-size limit"), 1) << run.output;
+        const long long best = ScoreLineBest(run.output);
+        EXPECT_GT(best, 900) << run.output;
+        EXPECT_EQ(SavedBest(dir), best);
+
+        const std::string kept = dir.Read(output.path);
+        EXPECT_LE(kept.size(), static_cast<size_t>(output.kib) * 1024);
+        EXPECT_GT(kept.size(), static_cast<size_t>(output.kib) * 1024 * 9 / 10)
+            << "written up to the limit";
+        if (std::string_view(output.option) == "--audio-out") {
+            ExpectWholeWav(kept);
+        } else {
+            ASSERT_FALSE(kept.empty());
+            EXPECT_EQ(kept.back(), '\n') << "no torn line";
+        }
+        if (std::string_view(output.option) == "--trace") EXPECT_GT(LastHighScore(kept), -1);
+        if (std::string_view(output.option) == "--record") {
+            const ParsedScript parsed = ParseInputScript(kept, output.path);
+            EXPECT_EQ(parsed.error, "");
+        }
+    }
+}
+
+// Under a limit of 0 no file can take a byte: an output is refused before its old file is
+// emptied, the best cannot be saved and the old one stays whole, and each failure is one
+// line. A trace or recording is refused before the game starts; a render fails as the
+// sound starts and the game plays on.
+TEST(Faults, UnderAFileSizeLimitOfZeroEveryOldFileStaysWhole)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<const char*> named;  // the files the game's lines name, one line each
+    } cases[] = {
+        {"--trace", {"--trace", "trace.jsonl"}, {"trace.jsonl"}},
+        {"--record", {"--record", "recording.txt"}, {"recording.txt"}},
+        {"--audio-out", {"--audio-out", "out.wav"}, {"out.wav", "Korvald.ini"}},
+        {"no output", {}, {"Korvald.ini"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaultDir dir;
+        for (const char* old : {"trace.jsonl", "recording.txt", "out.wav"}) dir.Write(old, "old\n");
+        const GameResult run = RunUnderFileSizeLimit(dir, 0, c.args);
+        ExpectNoCrash(run);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_EQ(CountLines(run.output, "korvald: "), static_cast<int>(c.named.size()))
+            << run.output;
+        for (const char* named : c.named) EXPECT_EQ(CountLines(run.output, named), 1) << run.output;
+        EXPECT_EQ(CountLines(run.output, "file-size limit"), static_cast<int>(c.named.size()));
+        EXPECT_EQ(dir.Read("Korvald.ini"), kOldSettings);
+        for (const char* old : {"trace.jsonl", "recording.txt", "out.wav"}) {
+            EXPECT_EQ(dir.Read(old), "old\n") << old;
+        }
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) ++files;
+        EXPECT_EQ(files, 5u) << "art, Korvald.ini and the three old files: nothing new";
     }
 }

@@ -140,15 +140,17 @@ TEST(Replay, RecordingFailuresAreSaidOnOneLine)
     // A file that stops growing (here: a size limit of a few hundred bytes) is said once
     // when it happens, the game plays on to its end, and the run fails. The file ends
     // with a whole line.
-    const std::string limited = "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"";
+    const std::string limited = "ulimit -f 1; exec \"$0\" \"$@\"";
     dir.Write("taps.txt", Tap(2) + Taps(6, 900, 9));
     const GameResult full = RunRaw(dir,
                                    {"--headless", "--seed", "3", "--frames", "900", "--input",
                                     "taps.txt", "--record", "recording.txt"},
                                    {"sh", "-c", limited});
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_EQ(full.output,
-              "korvald: cannot write recording.txt: File too large (the recording stops here)\n");
+    EXPECT_EQ(
+        full.output,
+        "korvald: cannot write recording.txt: the file-size limit (ulimit -f) is reached (the "
+        "recording stops here)\n");
     const std::string kept = dir.Read("recording.txt");
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(kept.back(), '\n');

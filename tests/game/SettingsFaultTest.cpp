@@ -99,7 +99,8 @@ TEST(Faults, SettingsFileTheGameCannotUseKeepsTheOldHighScore)
         if (fault.asOrdinaryUser) user.LinkArt(dir);
         const GameResult run = fault.asOrdinaryUser ? user.Run(dir, args) : RunRaw(dir, args);
         ExpectNoCrash(run);
-        EXPECT_EQ(run.exitCode, 0) << run.output;
+        // The close's save failed where it said so: the run failed with it.
+        EXPECT_EQ(run.exitCode, fault.messages > 0 ? 1 : 0) << run.output;
         EXPECT_EQ(CountLines(run.output, "Korvald.ini"), fault.messages) << run.output;
 
         const std::string trace = dir.Read("trace.jsonl");
@@ -136,7 +137,7 @@ TEST(Faults, AFullDiskKeepsTheOldHighScoreWhole)
         RunRaw(dir, {"--headless", "--input", "../script.txt", "--trace", "../trace.jsonl"},
                {"env", "-C", "disk"});
     ExpectNoCrash(run);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_EQ(CountLines(run.output, "Korvald.ini"), 1) << run.output;
     EXPECT_EQ(dir.Read("disk/Korvald.ini"), old);
     EXPECT_EQ(CountLines(dir.Read("trace.jsonl"), "\"frame\""), 121);
@@ -183,6 +184,7 @@ TEST(Faults, ASaveNeverDestroysAValueTheGameCouldNotRead)
         if (c.keptLines.empty()) {
             EXPECT_TRUE(after == c.before) << "left as it was";
             EXPECT_EQ(CountLines(run.output, "Korvald.ini"), 1) << run.output;
+            EXPECT_EQ(run.exitCode, 1) << run.output;
         } else {
             EXPECT_EQ(run.exitCode, 0) << run.output;
             EXPECT_EQ(CountLines(run.output, "Korvald.ini"), 0) << run.output;
@@ -213,4 +215,41 @@ TEST(Faults, TemporariesOfKilledSavesGoAtTheNextStartAndNothingElse)
     EXPECT_EQ(run.exitCode, 0) << run.output;
     for (const auto& name : ours) EXPECT_FALSE(fs::exists(dir / name)) << name;
     for (const auto& name : others) EXPECT_EQ(dir.Read(name), "someone's") << name;
+}
+
+// However the run ends, a save of the best that failed at its end fails the run: at its
+// frame limit, at a close and with ESCAPE on the title (a stop signal's end is in
+// StopSignalTest). A folder in the file's place fails every save, and the game's first
+// best (0 over none read) must be saved.
+TEST(Faults, ARunWhoseLastSaveFailedExitsWithOneHoweverItEnds)
+{
+    const struct {
+        const char* name;
+        std::string script;
+        std::vector<std::string> args;
+    } ends[] = {
+        {"the frame limit", Tap(2) + Tap(10), {"--frames", "130"}},
+        {"a close", kShortGame, {}},
+        {"ESCAPE on the title", KeyLine(5, "escape", true), {}},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        FaultDir dir;
+        fs::remove(dir / "Korvald.ini");
+        fs::create_directory(dir / "Korvald.ini");
+        dir.Write("script.txt", end.script);
+        std::vector<std::string> args = {"--headless", "--input", "script.txt"};
+        args.insert(args.end(), end.args.begin(), end.args.end());
+        const GameResult failed = RunRaw(dir, args);
+        ExpectNoCrash(failed);
+        EXPECT_EQ(failed.exitCode, 1) << failed.output;
+        EXPECT_EQ(CountLines(failed.output, "korvald: "), 1) << failed.output;
+        EXPECT_EQ(CountLines(failed.output, "Korvald.ini"), 1) << failed.output;
+
+        // The same end with a file that takes the save succeeds.
+        fs::remove(dir / "Korvald.ini");
+        const GameResult saved = RunRaw(dir, args);
+        EXPECT_EQ(saved.exitCode, 0) << saved.output;
+        EXPECT_TRUE(dir.Read("Korvald.ini").starts_with("[Settings]\nHi=")) << "saved";
+    }
 }

@@ -139,7 +139,7 @@ TEST(Settings, AnUnwritableFileStillClosesWithAMessage)
     GameDir dir;
     std::filesystem::create_directory(dir / "Korvald.ini");
     const GameResult run = RunGame(dir, kQuitFromTitle);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1) << "the close's save failed";
     EXPECT_NE(run.output.find("Korvald.ini"), std::string::npos) << run.output;
     EXPECT_TRUE(std::filesystem::is_directory(dir / "Korvald.ini"));
 }
@@ -163,7 +163,7 @@ TEST(Settings, AReadOnlyFolderStillClosesKeepsTheOldFileAndNamesTheFolder)
     if (!user.unavailable.empty()) GTEST_SKIP() << user.unavailable;
     user.LinkArt(dir);
     const GameResult run = user.Run(dir, {"--headless", "--input", "script.txt"});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("cannot write ./Korvald.ini: its folder . does not let"),
               std::string::npos)
         << run.output;

@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: MIT
 // How a game in a window ends, and that the best it made is saved first each time: at
 // its frame limit, when its display goes away under it (the X server stopped, xkill, the
-// window destroyed), and when its standard error is a pipe whose reader has gone. And a
-// start that fails with an error box: a stop signal closes the box, and nothing of the
-// game outlives it.
+// window destroyed), when its standard error is a pipe whose reader has gone, and when it
+// was started with its standard streams closed. And a start that fails with an error box:
+// a stop signal closes the box, and nothing of the game outlives it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -158,6 +158,68 @@ xdotool windowfocus --sync "$(window)" key F12 2>/dev/null
     const std::string driver =
         "mkfifo errors\nhead -n 1 <errors >said.txt &\n" + Driver(action, " 2>errors");
     ExpectBestSaved({}, driver, 1, 0);
+}
+
+// A game started with its standard streams closed: a number left free would be taken by
+// the next file opened (the X connection), and what the sound library says of a missing
+// device would go into it. The game must end at its frame limit within a few seconds,
+// and at once after SIGTERM, its best saved either way. Not muted, on a sound device
+// that cannot open, so that the sound library has something to say; --verbose lets it.
+TEST_F(EndingTest, ClosedStandardStreamsNeitherHangTheEndNorTheStopSignal)
+{
+    const struct {
+        const char* name;
+        const char* redirect;
+        bool verbose;
+        const char* end;  // "frames" or the signal
+        const char* status;
+    } cases[] = {
+        {"standard error closed, the frame limit", "2>&-", false, "frames", "EXIT 0\n"},
+        {"standard error closed, SIGTERM", "2>&-", true, "TERM", "EXIT 143\n"},
+        {"all three closed, the frame limit", "<&- >&- 2>&-", true, "frames", "EXIT 0\n"},
+        {"all three closed, SIGTERM", "<&- >&- 2>&-", false, "TERM", "EXIT 143\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool atLimit = std::string(c.end) == "frames";
+        // The frame limit comes 8 s after the start, and the end is given 5 s past it; a
+        // signal goes once the game has a new best, and the game has 5 s to end.
+        const std::string driver = OwnXServer(400) + R"sh("$@" )sh" + c.redirect + R"sh( &
+game=$!
+started=$(date +%s)
+best() { grep -q '"HighScore":[1-9]' trace.jsonl 2>/dev/null || ! kill -0 "$game" 2>/dev/null; }
+ended() { ! kill -0 "$game" 2>/dev/null; }
+poll best || echo "NO NEW BEST"
+if [ "$END" = frames ]; then
+    until ended || [ $(($(date +%s) - started)) -ge 13 ]; do sleep 0.05; done
+else
+    kill -"$END" "$game"
+    poll ended
+fi
+ended || { echo "STILL RUNNING"; kill -KILL "$game"; }
+wait "$game"
+echo "EXIT $?"
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+exit 0
+)sh";
+        GameDir dir;
+        dir.Write("driver.sh", driver);
+        std::vector<std::string> args = {"--window", "--autoplay", "--seed",
+                                         "3",        "--trace",    "trace.jsonl"};
+        if (atLimit) args.insert(args.end(), {"--frames", "400"});
+        if (c.verbose) args.push_back("--verbose");
+        const GameResult run = RunDriven(dir, args,
+                                         {"env", "SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:99",
+                                          std::string("END=") + c.end, "bash", "driver.sh"});
+        ASSERT_EQ(run.output.find("NO SERVER"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("NO NEW BEST"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("STILL RUNNING"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.status), std::string::npos) << run.output;
+        const long long best = LastHighScore(dir.Read("trace.jsonl"));
+        EXPECT_GT(best, 0);
+        EXPECT_EQ(dir.Read("Korvald.ini"), "[Settings]\nHi=" + std::to_string(best) + "\n");
+    }
 }
 
 // The game's start fails once its window is open (a picture is junk), so it shows its

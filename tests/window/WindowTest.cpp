@@ -224,6 +224,61 @@ TEST_F(LiveWindowTest, FullScreenKeysSwitchBackAndForth)
               "SIZE " + screen + "\nSIZE " + window + "\nSIZE " + screen + "\n");
 }
 
+// Once the frame loop runs: F11 twice (there and back again), then ESCAPE on the title,
+// which quits. Prints the window's size after each switch.
+std::string SwitchTwiceDriver(const std::string& first, const std::string& second)
+{
+    return kDriverStart + "first=" + first + "\nsecond=" + second + R"sh(
+poll size_is "$first"; echo "SIZE $seen"
+poll looping
+xdotool windowfocus "$(window)" key F11
+poll size_is "$second"; echo "SIZE $seen"
+xdotool windowfocus "$(window)" key F11
+poll size_is "$first"; echo "SIZE $seen"
+n=0
+while kill -0 "$game" 2>/dev/null && [ "$n" -lt 40 ]; do
+    xdotool windowfocus "$(window)" keydown Escape sleep 0.1 keyup Escape 2>/dev/null
+    sleep 0.4; n=$((n + 1))
+done
+kill -0 "$game" 2>/dev/null && echo "the game did not quit"
+stop >/dev/null
+exit 0
+)sh";
+}
+
+// The player's settings keep the mode the game closes in, whatever the command line
+// started it in: switched there and back, the game ends as it started.
+TEST_F(LiveWindowTest, SwitchedThereAndBackTheModeTheGameClosesInIsKept)
+{
+    const std::string window = "800x600";
+    const std::string screen = "1920x1080";
+    const struct {
+        const char* name;
+        const char* option;
+        const char* fileBefore;  // "" for none
+        std::string first, second;
+        const char* kept;
+    } cases[] = {
+        {"--window, no file", "--window", "", window, screen, "FullScreen=0\n"},
+        {"--window over full screen", "--window", "[Player]\nFullScreen=1\n", window, screen,
+         "FullScreen=0\n"},
+        {"--fullscreen over a window", "--fullscreen", "[Player]\nFullScreen=0\n", screen, window,
+         "FullScreen=1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameDir dir;
+        if (*c.fileBefore != '\0') dir.Write("KorvaldPrefs.ini", c.fileBefore);
+        const GameResult run =
+            RunOnScreen(dir, "1920x1080", {"--mute", "--trace", "trace.jsonl", c.option},
+                        SwitchTwiceDriver(c.first, c.second));
+        EXPECT_EQ(run.output,
+                  "SIZE " + c.first + "\nSIZE " + c.second + "\nSIZE " + c.first + "\n");
+        const std::string kept = dir.Read("KorvaldPrefs.ini");
+        EXPECT_NE(kept.find(c.kept), std::string::npos) << kept;
+    }
+}
+
 // From a full-screen start, once the frame loop runs: F11, the window's size hints, a
 // resize, the scaling and music keys, and ESCAPE on the title, which quits.
 const std::string kSettingsDriver = kDriverStart + R"sh(

@@ -14,6 +14,7 @@
 #include "cdx/DrawnBands.h"
 #include "cdx/OnScreenNote.h"
 #include "cdx/sdl/BoxProcess.h"
+#include "cdx/sdl/LibraryMessages.h"
 #include "cdx/sdl/LostDisplay.h"
 #include "cdx/sdl/PictureScaler.h"
 #include "cdx/sdl/PngReader.h"
@@ -51,6 +52,7 @@ struct WindowState {
     bool presented = false;
     DisplayChoices choices;  // outlives the window
     bool choicesMade = false;
+    bool modeSwitched = false;  // by the player's keys
 };
 
 constexpr const char* kWindowIconFile = "art/korvald_icon_64.png";
@@ -319,6 +321,7 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     // SDL reads it from the environment as the video starts (a value set there wins).
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", KORVALD_APP_ID, 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", KORVALD_APP_ID, 0);
+    RouteWindowLibraryMessages(Config().libraryMessages);
     if (startVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return SdlFailure("cannot start SDL video");
     }
@@ -357,6 +360,7 @@ std::string OpenWindow(DisplayMode mode, int width, int height)
     MinimumWindowSize(width, height, minWidth, minHeight);
     SDL_SetWindowMinimumSize(s.window, minWidth, minHeight);
     s.choicesMade = true;
+    s.modeSwitched = false;
 
     s.renderer =
         SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -509,6 +513,7 @@ void ToggleFullscreen()
     WindowState& s = State();
     if (s.window == nullptr) return;
     ExpectNewPixels(s);
+    s.modeSwitched = true;
     if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN) != 0) {
         LeaveFullscreen();
     } else {
@@ -604,6 +609,8 @@ std::optional<DisplayChoices> CurrentDisplayChoices()
     if (!s.choicesMade) return std::nullopt;
     return s.choices;
 }
+
+bool PlayerSwitchedMode() { return State().modeSwitched; }
 
 void MinimumWindowSize(int width, int height, int& outWidth, int& outHeight)
 {

@@ -65,6 +65,8 @@ void LeaveFullscreen() {}
 // The page lays the canvas out itself; the desktop's window choices are not kept here.
 std::optional<DisplayChoices> CurrentDisplayChoices() { return std::nullopt; }
 
+bool PlayerSwitchedMode() { return false; }
+
 void ShowErrorBox(const char* text, bool /*overWindow*/) { korvald_web_show_error(text); }
 
 }  // namespace cdx

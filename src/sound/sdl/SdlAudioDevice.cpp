@@ -1,13 +1,14 @@
 // SPDX-FileCopyrightText: 2026 the Korvald developers
 // SPDX-License-Identifier: MIT
 
-#include "sound/AudioDevice.h"
-
 #include <SDL.h>
 
 #include <span>
 
+#include "sound/AudioDevice.h"
 #include "sound/Mixer.h"
+#include "sound/SoundSystem.h"
+#include "sound/sdl/AlsaMessages.h"
 
 namespace sound {
 namespace {
@@ -27,6 +28,7 @@ void MixInto(void* userdata, Uint8* stream, int length)
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, std::string& error)
 {
+    RouteAlsaMessages(LibraryMessagesShown());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio: ") + SDL_GetError();
         return nullptr;
