@@ -92,9 +92,10 @@ void SendHtml(httplib::Response& res, int status, const std::string& html)
     res.set_content(html, "text/html; charset=utf-8");
 }
 
-void Refuse(httplib::Response& res, int status, const char* reason, const std::string& message)
+void Send(httplib::Response& res, const Refusal& refusal)
 {
-    SendJson(res, status, {{"error", reason}, {"message", message}});
+    res.status = refusal.Status();
+    res.set_content(RefusalJson(refusal), "application/json");
 }
 
 // A whole non-negative number from a query parameter, within bounds.
@@ -152,12 +153,13 @@ ScoreServer::ScoreServer(Store& store, WorkerPool& pool, ServerSettings settings
     http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         if (res.status == 413) {
-            Refuse(res, 413, "too_large",
-                   "the request is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+            Send(res,
+                 Refuse(ReasonNamed("too_large"),
+                        "the request is larger than " + std::to_string(kMaxBodyBytes) + " bytes"));
         } else if (res.status == 404) {
-            Refuse(res, 404, "not_found", "no such address");
+            Send(res, Refuse(ReasonNamed("not_found")));
         } else {
-            Refuse(res, res.status, "parse_error", "the request could not be read");
+            Send(res, Refuse(ReasonNamed("parse_error")));
         }
     });
     http_->set_exception_handler(
@@ -170,7 +172,7 @@ ScoreServer::ScoreServer(Store& store, WorkerPool& pool, ServerSettings settings
             } catch (...) {
             }
             std::fprintf(stderr, "korvald-scores: internal error: %s\n", what.c_str());
-            Refuse(res, 500, "internal", "the server failed; nothing was stored");
+            Send(res, Refuse(ReasonNamed("internal")));
         });
     Routes();
 }
@@ -210,7 +212,7 @@ void ScoreServer::Routes()
             return false;
         }
         res.set_header("Retry-After", std::to_string((window + minute - now) / 1000 + 1));
-        Refuse(res, 429, "rate_limited", "too many requests from this address; try again soon");
+        Send(res, Refuse(ReasonNamed("rate_limited")));
         return true;
     };
 
@@ -231,58 +233,55 @@ void ScoreServer::Routes()
         if (limited(req, res, "submission")) return;
         auto read = ReadSubmission(req.body);
         if (const Refusal* refusal = std::get_if<Refusal>(&read)) {
-            return Refuse(res, refusal->status, refusal->reason, refusal->message);
+            return Send(res, *refusal);
         }
         const Submission& submission = std::get<Submission>(read);
         const std::string& ticketId = submission.ticket;
         const int64_t claimed = submission.score;
         const std::optional<Ticket> ticket = store_.FindTicket(ticketId);
-        if (!ticket) return Refuse(res, 404, "ticket_unknown", "no such ticket");
+        if (!ticket) return Send(res, Refuse(ReasonNamed("ticket_unknown")));
         const int64_t now = NowMs();
         if (now - ticket->issuedMs > settings_.ticketLifetimeMs) {
-            return Refuse(res, 410, "ticket_expired", "the ticket has expired");
+            return Send(res, Refuse(ReasonNamed("ticket_expired")));
         }
         if (*submission.script.seed != ticket->seed) {
-            return Refuse(res, 422, "seed_mismatch", "the recording's seed is not the ticket's");
+            return Send(res, Refuse(ReasonNamed("seed_mismatch")));
         }
 
         const std::optional<WorkerAnswer> answer =
             pool_.Verify(submission.recording, ticket->gamesSubmitted);
         if (!answer) {
             res.set_header("Retry-After", "2");
-            return Refuse(res, 503, "busy", "every checker is busy; try again in a moment");
+            return Send(res, Refuse(ReasonNamed("busy")));
         }
         if (!answer->ok) {
-            return Refuse(res, 500, "internal", "the game could not be played again");
+            return Send(res, Refuse(ReasonNamed("internal"), "the game could not be played again"));
         }
         const Verification& played = answer->verification;
         if (played.outcome != Verification::Outcome::GameOver) {
             if (ticket->gamesSubmitted > 0 && played.gameOvers == ticket->gamesSubmitted) {
-                return Refuse(res, 409, "ticket_used",
-                              "every game of this ticket's run has been submitted");
+                return Send(res, Refuse(ReasonNamed("ticket_used")));
             }
-            return Refuse(res, 422, "not_finished",
-                          "the recording ends before game " +
-                              std::to_string(ticket->gamesSubmitted + 1) + " is over");
+            return Send(res, Refuse(ReasonNamed("not_finished"),
+                                    "the recording ends before game " +
+                                        std::to_string(ticket->gamesSubmitted + 1) + " is over"));
         }
         if (played.score != claimed) {
-            return Refuse(res, 422, "score_mismatch",
-                          "the recording plays into another score than the one claimed");
+            return Send(res, Refuse(ReasonNamed("score_mismatch")));
         }
         // A game takes its frames' time to play: 20 ms a frame, less a little slack for
         // clocks and networks.
         const int64_t playable = played.frames * 20;
         const int64_t slack = 2000 + playable / 50;
         if (!settings_.relaxRealTime && now - ticket->issuedMs < playable - slack) {
-            return Refuse(res, 422, "too_fast",
-                          "the game was submitted sooner than it could have been played");
+            return Send(res, Refuse(ReasonNamed("too_fast")));
         }
         NewEntry entry{ticketId, ticket->gamesSubmitted, submission.name, claimed, played.frames,
                        NowMs(),  submission.recording};
         const std::optional<int64_t> id = store_.AddEntry(entry);
         if (!id) {
-            return Refuse(res, 409, "ticket_used",
-                          "this game of the ticket's run has been submitted already");
+            return Send(res, Refuse(ReasonNamed("ticket_used"),
+                                    "this game of the ticket's run has been submitted already"));
         }
         const std::optional<Entry> stored = store_.FindEntry(*id);
         SendJson(res, 201,
@@ -298,8 +297,8 @@ void ScoreServer::Routes()
         const auto offset = QueryNumber(req, "offset", 0, 0, 1'000'000'000);
         const auto limit = QueryNumber(req, "limit", 100, 1, 100);
         if ((period != "all" && period != "day" && period != "week") || !offset || !limit) {
-            return Refuse(res, 400, "parse_error",
-                          "period is all, day or week; offset from 0; limit 1 to 100");
+            return Send(res, Refuse(ReasonNamed("parse_error"),
+                                    "period is all, day or week; offset from 0; limit 1 to 100"));
         }
         const Page page = store_.Best(PeriodStartMs(period, NowMs()), *offset, *limit);
         SendJsonText(res, 200, EntriesJson(page.entries, page.total));
@@ -309,7 +308,7 @@ void ScoreServer::Routes()
                [this](const httplib::Request& req, httplib::Response& res) {
                    const auto id = EntryId(req.matches[1]);
                    const auto entry = id ? store_.FindEntry(*id) : std::nullopt;
-                   if (!entry) return Refuse(res, 404, "not_found", "no such entry");
+                   if (!entry) return Send(res, Refuse(ReasonNamed("not_found"), "no such entry"));
                    std::string body;
                    AppendEntryJson(body, *entry);
                    SendJsonText(res, 200, std::move(body));
@@ -318,10 +317,10 @@ void ScoreServer::Routes()
     http_->Get(R"(/api/scores/([^/]+)/around)",
                [this](const httplib::Request& req, httplib::Response& res) {
                    const auto n = QueryNumber(req, "n", 25, 0, 100);
-                   if (!n) return Refuse(res, 400, "parse_error", "n is 0 to 100");
+                   if (!n) return Send(res, Refuse(ReasonNamed("parse_error"), "n is 0 to 100"));
                    const auto id = EntryId(req.matches[1]);
                    const auto entry = id ? store_.FindEntry(*id) : std::nullopt;
-                   if (!entry) return Refuse(res, 404, "not_found", "no such entry");
+                   if (!entry) return Send(res, Refuse(ReasonNamed("not_found"), "no such entry"));
                    SendJsonText(res, 200, EntriesJson(store_.Around(*entry, *n), std::nullopt));
                });
 
@@ -329,7 +328,7 @@ void ScoreServer::Routes()
                [this](const httplib::Request& req, httplib::Response& res) {
                    const auto id = EntryId(req.matches[1]);
                    const auto text = id ? store_.Recording(*id) : std::nullopt;
-                   if (!text) return Refuse(res, 404, "not_found", "no such entry");
+                   if (!text) return Send(res, Refuse(ReasonNamed("not_found"), "no such entry"));
                    res.set_content(*text, "text/plain; charset=utf-8");
                });
 
@@ -363,10 +362,10 @@ void ScoreServer::Routes()
     if (settings_.site.empty()) return;
     http_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         const auto path = SiteFilePath(settings_.site, req.path);
-        if (!path) return Refuse(res, 404, "not_found", "no such address");
+        if (!path) return Send(res, Refuse(ReasonNamed("not_found")));
         io::ReadFailure failure;
         const auto bytes = io::ReadWholeFile(*path, kMaxSiteFileBytes, failure);
-        if (!bytes) return Refuse(res, 404, "not_found", "no such address");
+        if (!bytes) return Send(res, Refuse(ReasonNamed("not_found")));
         res.set_content(reinterpret_cast<const char*>(bytes->data()), bytes->size(),
                         SiteContentType(*path));
     });
