@@ -30,9 +30,10 @@ build_depends() {
 }
 
 # The score server (korvald-scores, built beside the game but not packaged): its HTTP
-# library and its two databases' client libraries (JSON comes with the game's own
+# layer (Boost.Beast and Asio, header-only), its two databases' client libraries, and
+# cpp-httplib, which only its tests use, as their client (JSON comes with the game's own
 # Build-Depends, as the game's score-server client reads it too).
-scores_libraries=(libcpp-httplib-dev libsqlite3-dev libpq-dev)
+scores_libraries=(libboost-dev libsqlite3-dev libpq-dev libcpp-httplib-dev)
 
 # The Debian package: building it and checking it.
 package_tools=(dpkg-dev debhelper fakeroot lintian)
@@ -44,7 +45,7 @@ web_tools=(emscripten nodejs vorbis-tools python3)
 # error box draws with them) and window tools, the fuzzing compiler, the validators of the desktop files and the manual page, the browser,
 # picture and sound tools of the browser tests (in Chromium and Firefox), setpriv, the
 # licence check, strace (which reads the order of a save's calls), and the score server's
-# real database and load tool.
+# real database, its load tool and the slow-client attacks it must hold against.
 test_tools=(xvfb xfonts-base xauth xdotool x11-utils clang-14 libclang-rt-14-dev appstream
             desktop-file-utils man-db chromium firefox-esr node-ws ffmpeg util-linux reuse
-            strace postgresql-15 wrk)
+            strace postgresql-15 wrk slowhttptest)

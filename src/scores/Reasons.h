@@ -19,19 +19,24 @@ struct Reason {
 
 inline constexpr Reason kReasons[] = {
     {"parse_error", 400, "the request could not be read"},
+    {"bad_request", 400, "the request is not plain HTTP/1.1 with one framing of its body"},
     {"not_found", 404, "no such address"},
     {"ticket_unknown", 404, "no such ticket"},
     {"ticket_used", 409, "every game of this ticket's run has been submitted"},
     {"version_mismatch", 409, "this server plays games of another version"},
     {"ticket_expired", 410, "the ticket has expired"},
+    {"length_required", 411, "a POST says its length (Content-Length), even when empty"},
     {"too_large", 413, "the request is too large"},
+    {"range_not_satisfiable", 416, "the range asked for lies outside the file"},
     {"seed_mismatch", 422, "the recording's seed is not the ticket's"},
     {"not_finished", 422, "the recording ends before its game is over"},
     {"score_mismatch", 422, "the recording plays into another score than the one claimed"},
     {"too_fast", 422, "the game was submitted sooner than it could have been played"},
     {"rate_limited", 429, "too many requests from this address; try again soon"},
+    {"headers_too_large", 431, "the request's headers are too many or too long"},
     {"internal", 500, "the server failed; nothing was stored"},
     {"busy", 503, "every checker is busy; try again in a moment"},
+    {"too_many_connections", 503, "too many connections; try again in a moment"},
 };
 
 // The row of a reason, found while compiling: a name not in the table does not build.

@@ -3,6 +3,7 @@
 // korvald-scores: the score table that plays every submitted game again before it lists
 // it.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -40,12 +41,32 @@ constexpr const char* kUsage =
     "                       'busy' (default: 4 per worker)\n"
     "  --rate-limit N       tickets, and submissions, per address per minute (default 60)\n"
     "  --ticket-lifetime S  seconds a ticket stays valid (default 86400)\n"
+    "\n"
+    "Limits of the HTTP layer (a request past one is refused before its bytes are held):\n"
+    "  --max-connections N  connections held at once (default 4096); more are answered\n"
+    "                       503 too_many_connections at once\n"
+    "  --max-connections-per-address N\n"
+    "                       connections from one address (default 64)\n"
+    "  --max-header-bytes N the request line and headers together (default 16384)\n"
+    "  --max-header-fields N\n"
+    "                       header fields of a request (default 100)\n"
+    "  --max-body-bytes N   a request's body, fixed or chunked (default 2113536,\n"
+    "                       2 MiB + 16 KiB)\n"
+    "  --max-form-bytes N   a form-encoded body (default 8192)\n"
+    "  --header-timeout S   seconds from a request's first byte to its headers' end\n"
+    "                       (default 10)\n"
+    "  --body-timeout S     seconds for a request's whole body (default 30)\n"
+    "  --idle-timeout S     seconds a kept-alive connection waits for a request\n"
+    "                       (default 5)\n"
+    "  --send-timeout S     seconds for an answer to be taken (default 30)\n"
+    "  --io-threads N       threads reading and writing connections (default 2)\n"
+    "\n"
     "  --relax-real-time    FOR TESTS ONLY: accept games submitted sooner than they could\n"
     "                       have been played (20 ms a frame); never use it for a real table\n"
     "  --help               show this and exit\n"
     "\n"
-    "Recordings are capped at 180000 frames (one hour) and 1 MiB; request bodies at\n"
-    "2 MiB + 16 KiB. SIGTERM or SIGINT stop the server once started submissions are done.\n";
+    "Recordings are capped at 180000 frames (one hour) and 1 MiB. SIGTERM or SIGINT stop the "
+    "server once started submissions are done.\n";
 
 struct Options {
     std::string bind = "127.0.0.1";
@@ -129,6 +150,40 @@ int main(int argc, char** argv)
         } else if (name == "--ticket-lifetime") {
             if (!number(0, 365LL * 86400, n)) return Fail("--ticket-lifetime needs seconds");
             o.settings.ticketLifetimeMs = n * 1000;
+        } else if (name == "--max-connections") {
+            if (!number(1, 1'000'000, n)) return Fail("--max-connections needs a number from 1");
+            o.settings.http.maxConnections = static_cast<int>(n);
+        } else if (name == "--max-connections-per-address") {
+            if (!number(1, 1'000'000, n))
+                return Fail("--max-connections-per-address needs a number from 1");
+            o.settings.http.maxConnectionsPerAddress = static_cast<int>(n);
+        } else if (name == "--max-header-bytes") {
+            if (!number(1024, 1 << 20, n))
+                return Fail("--max-header-bytes needs a number from 1024 to 1048576");
+            o.settings.http.maxHeaderBytes = static_cast<size_t>(n);
+        } else if (name == "--max-header-fields") {
+            if (!number(8, 10'000, n))
+                return Fail("--max-header-fields needs a number from 8 to 10000");
+            o.settings.http.maxHeaderFields = static_cast<size_t>(n);
+        } else if (name == "--max-body-bytes") {
+            if (!number(1024, 1 << 30, n))
+                return Fail("--max-body-bytes needs a number from 1024 to 1073741824");
+            o.settings.http.maxBodyBytes = static_cast<size_t>(n);
+        } else if (name == "--max-form-bytes") {
+            if (!number(0, 1 << 30, n)) return Fail("--max-form-bytes needs a number from 0");
+            o.settings.http.maxFormBodyBytes = static_cast<size_t>(n);
+        } else if (name == "--header-timeout" || name == "--body-timeout" ||
+                   name == "--idle-timeout" || name == "--send-timeout") {
+            if (!number(1, 3600, n)) return Fail(name + " needs seconds from 1 to 3600");
+            const int ms = static_cast<int>(n * 1000);
+            auto& limits = o.settings.http;
+            (name == "--header-timeout" ? limits.headerTimeoutMs
+             : name == "--body-timeout" ? limits.bodyTimeoutMs
+             : name == "--idle-timeout" ? limits.idleTimeoutMs
+                                        : limits.writeTimeoutMs) = ms;
+        } else if (name == "--io-threads") {
+            if (!number(1, 64, n)) return Fail("--io-threads needs a number from 1 to 64");
+            o.settings.http.ioThreads = static_cast<int>(n);
         } else if (name == "--relax-real-time") {
             o.settings.relaxRealTime = true;
         } else {
@@ -146,8 +201,26 @@ int main(int argc, char** argv)
         return Fail("no browser build in " + o.settings.site +
                     " (--site: a folder with index.html)");
     }
-    // Enough threads that reads are answered while every checker is busy.
-    o.settings.threads = o.workers + o.queue + 8;
+    // Enough threads for the routes that reads are answered while every checker is busy.
+    o.settings.http.handlerThreads = o.workers + o.queue + 8;
+    // Every connection is a descriptor: take what the system allows, and hold no more
+    // connections than that leaves room for (the checkers' pipes, the database, the site).
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+        const rlim_t spare = 64 + 4 * static_cast<rlim_t>(o.workers);
+        auto& limits = o.settings.http;
+        if (files.rlim_cur != RLIM_INFINITY &&
+            static_cast<rlim_t>(limits.maxConnections) + spare > files.rlim_cur) {
+            limits.maxConnections =
+                static_cast<int>(files.rlim_cur > spare ? files.rlim_cur - spare : 1);
+            std::fprintf(
+                stderr, "korvald-scores: %d connections at most, as the system allows %llu files\n",
+                limits.maxConnections, static_cast<unsigned long long>(files.rlim_cur));
+        }
+    }
 
     // Stop signals are taken by one thread of their own; every other thread blocks them.
     sigset_t stops;
