@@ -67,6 +67,20 @@ public:
     const http::fields& Fields() const { return fields_; }
     std::string& Body() { return body_; }
     size_t BodyCap() const { return bodyCap_; }
+    // A form's body has a cap of its own, far below a submission's.
+    size_t CapOfThisBody() const
+    {
+        const auto type = fields_.find(http::field::content_type);
+        const bool form =
+            type != fields_.end() && IsFormBody({type->value().data(), type->value().size()});
+        return form ? limits_.maxFormBodyBytes : limits_.maxBodyBytes;
+    }
+    // Before a byte of the body is read: false when its length is past its cap.
+    bool LengthWithinCap()
+    {
+        bodyCap_ = CapOfThisBody();
+        return !content_length() || *content_length() <= bodyCap_;
+    }
 
 private:
     void on_request_impl(http::verb, beast::string_view method, beast::string_view target, int,
@@ -108,10 +122,7 @@ private:
     void on_body_init_impl(const boost::optional<std::uint64_t>& length,
                            beast::error_code& ec) override
     {
-        const auto type = fields_.find(http::field::content_type);
-        bodyCap_ = type != fields_.end() && IsFormBody({type->value().data(), type->value().size()})
-                       ? limits_.maxFormBodyBytes
-                       : limits_.maxBodyBytes;
+        bodyCap_ = CapOfThisBody();
         if (length && *length > bodyCap_) {
             ec = http::error::body_limit;
             return;
@@ -254,6 +265,7 @@ private:
         if (p.Method() == "POST" && !p.content_length() && !p.chunked()) {
             return Refuse(scores::Refuse(ReasonNamed("length_required")));
         }
+        if (!p.LengthWithinCap()) return OnReadError(http::error::body_limit);
         if (p.is_done()) return Dispatch();
         stream_.expires_after(std::chrono::milliseconds(limits_.bodyTimeoutMs));
         const auto expect = p.Fields().find(http::field::expect);
