@@ -180,22 +180,22 @@ struct HttpServer::Impl {
     }
 
     void Accept();
-    void RefuseConnection(tcp::socket socket);
+    void RefuseConnection(tcp::socket socket, const std::string& address);
     void StopNow();
 
     HttpLimits limits;
     HttpHandler handler;
+    // Every open connection, and how many each address holds (before the loop: a
+    // connection left in it at the end leaves through these).
+    std::mutex mutex;
+    std::list<std::weak_ptr<Connection>> connections;
+    std::map<std::string, int> perAddress;
     asio::io_context io;
     tcp::acceptor acceptor;
     asio::thread_pool blocking;  // the routes: they wait on the store and the checkers
     std::optional<asio::steady_timer> acceptRetry;
     std::atomic<bool> stopping = false;
     int port = 0;
-
-    // Every open connection, and how many each address holds.
-    std::mutex mutex;
-    std::list<std::weak_ptr<Connection>> connections;
-    std::map<std::string, int> perAddress;
 };
 
 class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connection> {
@@ -480,7 +480,7 @@ void HttpServer::Impl::Accept()
             socket = tcp::socket(io);
             connection->Start();
         } else {
-            RefuseConnection(std::move(socket));
+            RefuseConnection(std::move(socket), address);
         }
         Accept();
     });
@@ -488,7 +488,7 @@ void HttpServer::Impl::Accept()
 
 // Over a cap: answered at once, on this thread, without a read or a wait. What the client
 // sent so far is read first, so that the close is a clean one and the answer arrives.
-void HttpServer::Impl::RefuseConnection(tcp::socket socket)
+void HttpServer::Impl::RefuseConnection(tcp::socket socket, const std::string& address)
 {
     static const std::string kAnswer = [] {
         const std::string body = RefusalJson(scores::Refuse(ReasonNamed("too_many_connections")));
@@ -505,7 +505,7 @@ void HttpServer::Impl::RefuseConnection(tcp::socket socket)
     beast::error_code ignored;
     socket.shutdown(tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
-    WriteLogLine(RequestLogLine("-", "-", "-", 503, 0));
+    WriteLogLine(RequestLogLine(address, "-", "-", 503, 0));
 }
 
 void HttpServer::Impl::StopNow()
