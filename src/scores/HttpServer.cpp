@@ -29,6 +29,8 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
+// Once the server is stopping, the longest an answer may take to be sent.
+constexpr std::chrono::seconds kStopSendLimit{3};
 
 std::string_view Trim(std::string_view text)
 {
@@ -228,7 +230,9 @@ public:
     void Stop()
     {
         asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-            if (!self->answering_) self->Close();
+            if (!self->answering_) return self->Close();
+            // A client that takes its answer slowly does not hold the stop for long.
+            if (self->writing_) self->stream_.expires_after(kStopSendLimit);
         });
     }
 
@@ -377,8 +381,12 @@ private:
         if (parser_) SplitTarget(parser_->Target(), path, query);
         WriteLogLine(RequestLogLine(address_, parser_ ? parser_->Method() : "", path,
                                     response.status, bytes));
-        stream_.expires_after(std::chrono::milliseconds(limits_.writeTimeoutMs));
+        const auto limit = std::chrono::milliseconds(limits_.writeTimeoutMs);
+        stream_.expires_after(server_.stopping ? std::min<Clock::duration>(limit, kStopSendLimit)
+                                               : limit);
+        writing_ = true;
         http::async_write(stream_, out, [self = shared_from_this()](beast::error_code ec, size_t) {
+            self->writing_ = false;
             self->answering_ = false;
             self->answer_.reset();
             if (ec) return self->Close();
@@ -446,6 +454,7 @@ private:
     std::string range_;
     Ending ending_ = Ending::KeepAlive;
     bool answering_ = false;
+    bool writing_ = false;
     size_t drained_ = 0;
     std::array<char, 4096> scratch_{};
     std::list<std::weak_ptr<Connection>>::iterator place_;

@@ -98,7 +98,8 @@ void SendHtml(HttpResponse& res, int status, const std::string& html)
 // shown inside another site's frame.
 constexpr const char* kGamePagePolicy =
     "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' "
-    "'unsafe-inline'; img-src 'self' data: blob:; media-src 'self' blob:; connect-src 'self'; "
+    "'unsafe-inline'; img-src 'self' data: blob:; media-src 'self' blob:; connect-src 'self' data: "
+    "blob:; "
     "worker-src 'self'; manifest-src 'self'; object-src 'none'; base-uri 'none'; "
     "form-action 'self'; frame-ancestors 'none'";
 

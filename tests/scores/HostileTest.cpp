@@ -157,6 +157,18 @@ TEST_F(Hostile, EveryHostileRequestGetsItsAnswerAndTheServerStaysSmall)
     EXPECT_EQ(BodyOf(whole), recording_);
     EXPECT_EQ(BodyOf(Exchange(port, get + "Range: bytes=7-16\r\n\r\n")), recording_.substr(7, 10));
 
+    // The game page says what it may load, and that no other site may frame it.
+    {
+        const std::string page =
+            Exchange(port, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(StatusOf(page), 200);
+        for (const char* part :
+             {"Content-Security-Policy: default-src 'self'", "script-src 'self' 'wasm-unsafe-eval'",
+              "frame-ancestors 'none'", "X-Content-Type-Options: nosniff"}) {
+            EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page.substr(0, 600);
+        }
+    }
+
     // A POST that says no length is answered at once, though the client keeps the
     // connection open.
     {
