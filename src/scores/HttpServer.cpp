@@ -207,7 +207,8 @@ public:
           limits_(server.limits),
           stream_(std::move(socket)),
           address_(std::move(address)),
-          buffer_(limits_.maxHeaderBytes + 4096)
+          buffer_(limits_.maxHeaderBytes + 4096),
+          stopTimer_(stream_.get_executor())
     {
     }
 
@@ -232,7 +233,10 @@ public:
         asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
             if (!self->answering_) return self->Close();
             // A client that takes its answer slowly does not hold the stop for long.
-            if (self->writing_) self->stream_.expires_after(kStopSendLimit);
+            self->stopTimer_.expires_after(kStopSendLimit);
+            self->stopTimer_.async_wait([self](beast::error_code ec) {
+                if (!ec && self->writing_) self->Close();
+            });
         });
     }
 
@@ -440,6 +444,7 @@ private:
     void Close()
     {
         beast::error_code ignored;
+        stopTimer_.cancel();
         stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
         stream_.close();
     }
@@ -457,6 +462,7 @@ private:
     bool writing_ = false;
     size_t drained_ = 0;
     std::array<char, 4096> scratch_{};
+    asio::steady_timer stopTimer_;
     std::list<std::weak_ptr<Connection>>::iterator place_;
 };
 
