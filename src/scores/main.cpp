@@ -23,50 +23,79 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: korvald-scores [OPTION]...\n"
-    "Serves a table of proven Korvald scores: every submitted game is played again with\n"
-    "the game's own code before it is listed.\n"
-    "\n"
-    "  --bind ADDRESS       the address to listen on (default 127.0.0.1, this machine only)\n"
-    "  --port N             the port (default 8080; 0 picks a free one)\n"
-    "  --db WHERE           a SQLite file (default ./scores.db) or a PostgreSQL\n"
-    "                       connection string (postgresql://...)\n"
-    "  --art FOLDER         the game's art (default: art beside this program, else ./art)\n"
-    "  --site FOLDER        also serve the browser build from FOLDER at / (scripts/web.sh\n"
-    "                       builds it into build-web/site); the table page is at /scores\n"
-    "  --workers N          games checked at once, each in a process of its own\n"
-    "                       (default: the machine's cores)\n"
-    "  --queue N            submissions that may wait for a checker; more are answered\n"
-    "                       'busy' (default: 4 per worker)\n"
-    "  --rate-limit N       tickets, and submissions, per address per minute (default 60)\n"
-    "  --ticket-lifetime S  seconds a ticket stays valid (default 86400)\n"
-    "\n"
-    "Limits of the HTTP layer (a request past one is refused before its bytes are held):\n"
-    "  --max-connections N  connections held at once (default 4096); more are answered\n"
-    "                       503 too_many_connections at once\n"
-    "  --max-connections-per-address N\n"
-    "                       connections from one address (default 64)\n"
-    "  --max-header-bytes N the request line and headers together (default 16384)\n"
-    "  --max-header-fields N\n"
-    "                       header fields of a request (default 100)\n"
-    "  --max-body-bytes N   a request's body, fixed or chunked (default 2113536,\n"
-    "                       2 MiB + 16 KiB)\n"
-    "  --max-form-bytes N   a form-encoded body (default 8192)\n"
-    "  --header-timeout S   seconds from a request's first byte to its headers' end\n"
-    "                       (default 10)\n"
-    "  --body-timeout S     seconds for a request's whole body (default 30)\n"
-    "  --idle-timeout S     seconds a kept-alive connection waits for a request\n"
-    "                       (default 5)\n"
-    "  --send-timeout S     seconds for an answer to be taken (default 30)\n"
-    "  --io-threads N       threads reading and writing connections (default 2)\n"
-    "\n"
-    "  --relax-real-time    FOR TESTS ONLY: accept games submitted sooner than they could\n"
-    "                       have been played (20 ms a frame); never use it for a real table\n"
-    "  --help               show this and exit\n"
-    "\n"
-    "Recordings are capped at 180000 frames (one hour) and 1 MiB. SIGTERM or SIGINT stop the "
-    "server once started submissions are done.\n";
+// The limits' defaults are written from the defaults themselves, so --help stays true.
+std::string Usage()
+{
+    const scores::HttpLimits d;
+    const auto n = [](auto value) { return std::to_string(value); };
+    const auto s = [](int ms) { return std::to_string(ms / 1000); };
+    return "Usage: korvald-scores [OPTION]...\n"
+           "Serves a table of proven Korvald scores: every submitted game is played again with\n"
+           "the game's own code before it is listed.\n"
+           "\n"
+           "  --bind ADDRESS       the address to listen on (default 127.0.0.1, this machine "
+           "only)\n"
+           "  --port N             the port (default 8080; 0 picks a free one)\n"
+           "  --db WHERE           a SQLite file (default ./scores.db) or a PostgreSQL\n"
+           "                       connection string (postgresql://...)\n"
+           "  --art FOLDER         the game's art (default: art beside this program, else ./art)\n"
+           "  --site FOLDER        also serve the browser build from FOLDER at / (scripts/web.sh\n"
+           "                       builds it into build-web/site); the table page is at /scores\n"
+           "  --workers N          games checked at once, each in a process of its own\n"
+           "                       (default: the machine's cores)\n"
+           "  --queue N            submissions that may wait for a checker; more are answered\n"
+           "                       'busy' (default: 4 per worker)\n"
+           "  --rate-limit N       tickets, and submissions, per address per minute (default 60)\n"
+           "  --ticket-lifetime S  seconds a ticket stays valid (default 86400)\n"
+           "\n"
+           "Limits of the HTTP layer (a request past one is refused before its bytes are held):\n"
+           "  --max-connections N  connections held at once (default " +
+           n(d.maxConnections) +
+           "); more are\n"
+           "                       answered 503 too_many_connections at once\n"
+           "  --max-connections-per-address N\n"
+           "                       connections from one address (default " +
+           n(d.maxConnectionsPerAddress) +
+           ")\n"
+           "  --max-header-bytes N the request line and headers together (default " +
+           n(d.maxHeaderBytes) +
+           ")\n"
+           "  --max-header-fields N\n"
+           "                       header fields of a request (default " +
+           n(d.maxHeaderFields) +
+           ")\n"
+           "  --max-body-bytes N   a request's body, fixed or chunked (default " +
+           n(d.maxBodyBytes) +
+           ")\n"
+           "  --max-form-bytes N   a form-encoded body (default " +
+           n(d.maxFormBodyBytes) +
+           ")\n"
+           "  --header-timeout S   seconds from a request's first byte to its headers' end\n"
+           "                       (default " +
+           s(d.headerTimeoutMs) +
+           ")\n"
+           "  --body-timeout S     seconds for a request's whole body (default " +
+           s(d.bodyTimeoutMs) +
+           ")\n"
+           "  --idle-timeout S     seconds a kept-alive connection waits for a request\n"
+           "                       (default " +
+           s(d.idleTimeoutMs) +
+           ")\n"
+           "  --send-timeout S     seconds for an answer to be taken (default " +
+           s(d.writeTimeoutMs) +
+           ")\n"
+           "  --io-threads N       threads reading and writing connections (default " +
+           n(d.ioThreads) +
+           ")\n"
+           "\n"
+           "  --relax-real-time    FOR TESTS ONLY: accept games submitted sooner than they could\n"
+           "                       have been played (20 ms a frame); never use it for a real "
+           "table\n"
+           "  --help               show this and exit\n"
+           "\n"
+           "Recordings are capped at 180000 frames (one hour) and 1 MiB. SIGTERM or SIGINT stop\n"
+           "the server once started submissions are done.\n";
+}
 
 struct Options {
     std::string bind = "127.0.0.1";
@@ -123,7 +152,7 @@ int main(int argc, char** argv)
         };
         int64_t n = 0;
         if (name == "--help" || name == "-h") {
-            std::fputs(kUsage, stdout);
+            std::fputs(Usage().c_str(), stdout);
             return 0;
         } else if (name == "--bind") {
             if (!value(o.bind) || o.bind.empty()) return Fail("--bind needs an address");

@@ -19,6 +19,7 @@
 #include "ScoresSupport.h"
 #include "game/SimulationVersion.h"
 #include "scores/Store.h"
+#include "support/Command.h"
 
 namespace {
 
@@ -348,6 +349,27 @@ TEST_F(Hostile, AStoreThatFailsGivesTheTablePageInWordsAndTheInterfaceJson)
         Exchange(port, "GET /api/scores HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(StatusOf(api), 500) << api.substr(0, 300);
     EXPECT_EQ(ReasonOf(api), "internal");
+}
+
+TEST(HttpLimitOptions, ABadValueIsOneLineNamingTheOption)
+{
+    for (const char* args :
+         {"--max-connections 0", "--max-connections-per-address x", "--max-header-bytes 10",
+          "--max-header-fields 99999999", "--max-body-bytes -1", "--header-timeout 0",
+          "--body-timeout 1e3", "--idle-timeout", "--send-timeout 99999", "--io-threads 65"}) {
+        const CommandResult run =
+            RunCommand(std::string(KORVALD_SCORES_BINARY) + " " + args, args, 10s);
+        EXPECT_EQ(run.exitCode, 2) << args << ": " << run.output;
+        const std::string option = std::string(args).substr(0, std::string(args).find(' '));
+        EXPECT_NE(run.output.find(option), std::string::npos) << args << ": " << run.output;
+        EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << args << ": " << run.output;
+    }
+    const CommandResult help =
+        RunCommand(std::string(KORVALD_SCORES_BINARY) + " --help", "help", 10s);
+    for (const char* shown : {"--max-connections N  connections held at once (default 4096)",
+                              "(default 16384)", "(default 2113536)", "--io-threads N"}) {
+        EXPECT_NE(help.output.find(shown), std::string::npos) << shown;
+    }
 }
 
 }  // namespace
