@@ -216,7 +216,8 @@ TEST_F(Hostile, EveryHostileRequestGetsItsAnswerAndTheServerStaysSmall)
     EXPECT_LT(ResidentKiB(server->Pid()), kMaxResidentKiB);
     EXPECT_GE(TimedGetMs(port), 0) << "the server stopped answering";
 
-    server->Stop();
+    const int status = server->Stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << server->Log();
     const std::string log = server->Log();
     EXPECT_NE(log.find("GET /x\\x0aforged\\x1b[2J 404"), std::string::npos) << log;
     EXPECT_EQ(log.find("\nforged"), std::string::npos) << "a forged line in the log";

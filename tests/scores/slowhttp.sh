@@ -22,7 +22,9 @@ trap cleanup EXIT
 
 mkdir "$work/site"
 { echo '<!doctype html><title>Korvald</title>'; head -c 200000 /dev/zero | tr '\0' 'k'; } >"$work/site/index.html"
-"$build/korvald-scores" --port 0 --db "$work/scores.db" --art "$build/art" --site "$work/site" \
+# Under the address sanitizer, freed memory is held back for a while; keep that small, so
+# that the resident memory is still the server's.
+ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16} "$build/korvald-scores" --port 0 --db "$work/scores.db" --art "$build/art" --site "$work/site" \
     --workers 2 --max-connections-per-address 4000 >"$work/out" 2>"$work/log" &
 server=$!
 for _ in $(seq 100); do grep -q 'http://' "$work/out" 2>/dev/null && break; sleep 0.1; done
