@@ -17,12 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     const auto read = scores::ReadSubmission(body);
     if (const auto* refusal = std::get_if<scores::Refusal>(&read)) {
-        static const std::set<std::string> kReasons = {"parse_error", "too_large",
-                                                       "version_mismatch", "ticket_unknown"};
-        fuzz::Require(kReasons.count(refusal->reason) == 1, "a known reason");
-        fuzz::Require(refusal->status >= 400 && refusal->status < 500, "a client error");
-        fuzz::Require(!refusal->message.empty(), "a message");
-        fuzz::Require(refusal->message.find('\n') == std::string::npos, "one line");
+        static const std::set<std::string_view> kReadersReasons = {
+            "parse_error", "too_large", "version_mismatch", "ticket_unknown"};
+        fuzz::Require(kReadersReasons.count(refusal->Name()) == 1, "a known reason");
+        fuzz::Require(refusal->Status() >= 400 && refusal->Status() < 500, "a client error");
+        const std::string message = scores::RefusalMessage(*refusal);
+        fuzz::Require(!message.empty(), "a message");
+        fuzz::Require(message.find('\n') == std::string::npos, "one line");
+        fuzz::Require(message.size() <= scores::kMaxMessageBytes, "a short message");
         return 0;
     }
     const auto& submission = std::get<scores::Submission>(read);

@@ -3,7 +3,6 @@
 
 #include "scores/Server.h"
 
-#include <httplib.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 
@@ -11,9 +10,9 @@
 #include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "game/SimulationVersion.h"
-#include "io/FileReader.h"
 #include "scores/EntriesJson.h"
 #include "scores/SiteFiles.h"
 #include "scores/Store.h"
@@ -70,40 +69,54 @@ int64_t PeriodStartMs(const std::string& period, int64_t now)
     return today - weekday * day;
 }
 
-void SendJsonText(httplib::Response& res, int status, std::string body)
+void SendJsonText(HttpResponse& res, int status, std::string body)
 {
     res.status = status;
     body += '\n';
-    res.set_content(std::move(body), "application/json");
+    res.contentType = "application/json";
+    res.body = std::move(body);
 }
 
-void SendJson(httplib::Response& res, int status, const json& body)
+void SendJson(HttpResponse& res, int status, const json& body)
 {
     SendJsonText(res, status, body.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 // The table page allows no script, no frame and nothing from elsewhere.
-void SendHtml(httplib::Response& res, int status, const std::string& html)
+void SendHtml(HttpResponse& res, int status, const std::string& html)
 {
     res.status = status;
-    res.set_header("Content-Security-Policy",
-                   "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; "
-                   "base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
-    res.set_header("Referrer-Policy", "no-referrer");
-    res.set_content(html, "text/html; charset=utf-8");
+    res.SetHeader("Content-Security-Policy",
+                  "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; "
+                  "base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+    res.SetHeader("Referrer-Policy", "no-referrer");
+    res.contentType = "text/html; charset=utf-8";
+    res.body = html;
 }
 
-void Refuse(httplib::Response& res, int status, const char* reason, const std::string& message)
+// The game page runs its own scripts and WebAssembly, fetches its own files and the
+// server's API, and plays its own songs; it loads nothing from elsewhere and is never
+// shown inside another site's frame.
+constexpr const char* kGamePagePolicy =
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' "
+    "'unsafe-inline'; img-src 'self' data: blob:; media-src 'self' blob:; connect-src 'self' data: "
+    "blob:; "
+    "worker-src 'self'; manifest-src 'self'; object-src 'none'; base-uri 'none'; "
+    "form-action 'self'; frame-ancestors 'none'";
+
+void Send(HttpResponse& res, const Refusal& refusal)
 {
-    SendJson(res, status, {{"error", reason}, {"message", message}});
+    const auto headers = std::move(res.headers);
+    res = RefusalResponse(refusal);
+    res.headers = headers;
 }
 
 // A whole non-negative number from a query parameter, within bounds.
-std::optional<int64_t> QueryNumber(const httplib::Request& req, const char* key, int64_t fallback,
+std::optional<int64_t> QueryNumber(const HttpRequest& req, const char* key, int64_t fallback,
                                    int64_t low, int64_t high)
 {
-    if (!req.has_param(key)) return fallback;
-    const std::string text = req.get_param_value(key);
+    if (!req.HasParam(key)) return fallback;
+    const std::string text = req.Param(key);
     if (text.empty() || text.size() > 12) return std::nullopt;
     int64_t value = 0;
     for (const char c : text) {
@@ -127,215 +140,190 @@ std::optional<int64_t> EntryId(const std::string& text)
 
 }  // namespace
 
+using Matches = std::smatch;
+
+struct ScoreServer::Route {
+    std::string method;
+    std::regex pattern;
+    std::function<void(const HttpRequest&, const Matches&, HttpResponse&)> answer;
+};
+
 ScoreServer::ScoreServer(Store& store, WorkerPool& pool, ServerSettings settings)
-    : http_(std::make_unique<httplib::Server>()), store_(store), pool_(pool), settings_(settings)
+    : store_(store), pool_(pool), settings_(std::move(settings))
 {
-    const size_t threads = static_cast<size_t>(std::max(2, settings_.threads));
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http_->set_payload_max_length(kMaxBodyBytes);
-    http_->set_read_timeout(10, 0);
-    // Keep the listening socket, to widen its queue once it listens (see Bind).
-    http_->set_socket_options([this](int sock) {
-        httplib::default_socket_options(sock);
-        listenSocket_ = sock;
-    });
-    http_->set_keep_alive_timeout(15);
-    // Answers go out at once, not after the client's delayed acknowledgement.
-    http_->set_tcp_nodelay(true);
-    http_->set_write_timeout(10, 0);
-    http_->set_default_headers(
-        {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
-    // One line a request: no names, no recordings, no bodies.
-    http_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::fprintf(stderr, "%s %s %s %d %zu\n", req.remote_addr.c_str(), req.method.c_str(),
-                     req.path.c_str(), res.status, res.body.size());
-    });
-    http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        if (res.status == 413) {
-            Refuse(res, 413, "too_large",
-                   "the request is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
-        } else if (res.status == 404) {
-            Refuse(res, 404, "not_found", "no such address");
-        } else {
-            Refuse(res, res.status, "parse_error", "the request could not be read");
-        }
-    });
-    http_->set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
-            std::string what = "unknown";
-            try {
-                if (error) std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                what = e.what();
-            } catch (...) {
-            }
-            std::fprintf(stderr, "korvald-scores: internal error: %s\n", what.c_str());
-            Refuse(res, 500, "internal", "the server failed; nothing was stored");
-        });
     Routes();
+    http_ = std::make_unique<HttpServer>(
+        settings_.http, [this](const HttpRequest& request) { return Answer(request); });
 }
 
 ScoreServer::~ScoreServer() = default;
 
 bool ScoreServer::Bind(const std::string& host, int port, std::string& error)
 {
-    port_ = port == 0 ? http_->bind_to_any_port(host.c_str())
-                      : (http_->bind_to_port(host.c_str(), port) ? port : -1);
-    if (port_ <= 0) {
-        error = "cannot listen on " + host + ":" + std::to_string(port);
-        return false;
-    }
-    // The library listens with a queue of five. A burst of clients overflows it, and the
-    // kernel then drops their first bytes, which come again only after seconds of
-    // back-off: long enough for a connection to time out unanswered. Listening again
-    // on the same socket only widens its queue.
-    if (listenSocket_ >= 0 && ::listen(listenSocket_, SOMAXCONN) != 0) {
-        error = "cannot listen on " + host + ":" + std::to_string(port);
-        return false;
-    }
-    return true;
+    return http_->Bind(host, port, error);
 }
 
-void ScoreServer::Serve() { http_->listen_after_bind(); }
-void ScoreServer::Stop() { http_->stop(); }
+void ScoreServer::Serve() { http_->Serve(); }
+void ScoreServer::Stop() { http_->Stop(); }
+
+// The first route whose method and whole path match, in the order they were added.
+HttpResponse ScoreServer::Answer(const HttpRequest& request)
+{
+    HttpResponse response;
+    Matches matches;
+    for (const Route& route : routes_) {
+        if (route.method == request.method &&
+            std::regex_match(request.path, matches, route.pattern)) {
+            route.answer(request, matches, response);
+            return response;
+        }
+    }
+    Send(response, Refuse(ReasonNamed("not_found")));
+    return response;
+}
 
 void ScoreServer::Routes()
 {
+    const auto Add = [this](const char* method, const char* pattern, auto answer) {
+        routes_.push_back({method, std::regex(pattern), std::move(answer)});
+    };
     // True when the address has made too many requests of this kind this minute.
-    auto limited = [this](const httplib::Request& req, httplib::Response& res, const char* kind) {
+    auto limited = [this](const HttpRequest& req, HttpResponse& res, const char* kind) {
         const int64_t minute = 60'000;
         const int64_t now = NowMs();
         const int64_t window = now - now % minute;
-        if (store_.CountRequest(req.remote_addr, kind, window) <= settings_.rateLimit) {
+        if (store_.CountRequest(req.remoteAddress, kind, window) <= settings_.rateLimit) {
             return false;
         }
-        res.set_header("Retry-After", std::to_string((window + minute - now) / 1000 + 1));
-        Refuse(res, 429, "rate_limited", "too many requests from this address; try again soon");
+        res.SetHeader("Retry-After", std::to_string((window + minute - now) / 1000 + 1));
+        Send(res, Refuse(ReasonNamed("rate_limited")));
         return true;
     };
 
-    http_->Get("/api/version", [](const httplib::Request&, httplib::Response& res) {
+    Add("GET", "/api/version", [](const HttpRequest&, const Matches&, HttpResponse& res) {
         SendJson(res, 200, {{"version", kSimulationVersion}});
     });
 
-    http_->Post("/api/tickets",
-                [this, limited](const httplib::Request& req, httplib::Response& res) {
-                    if (limited(req, res, "ticket")) return;
-                    Ticket ticket{RandomHex(16), RandomSeed(), NowMs(), 0};
-                    store_.AddTicket(ticket);
-                    SendJson(res, 201, {{"ticket", ticket.id}, {"seed", ticket.seed}});
-                });
+    Add("POST", "/api/tickets",
+        [this, limited](const HttpRequest& req, const Matches&, HttpResponse& res) {
+            if (limited(req, res, "ticket")) return;
+            Ticket ticket{RandomHex(16), RandomSeed(), NowMs(), 0};
+            store_.AddTicket(ticket);
+            SendJson(res, 201, {{"ticket", ticket.id}, {"seed", ticket.seed}});
+        });
 
-    http_->Post("/api/scores", [this, limited](const httplib::Request& req,
-                                               httplib::Response& res) {
-        if (limited(req, res, "submission")) return;
-        auto read = ReadSubmission(req.body);
-        if (const Refusal* refusal = std::get_if<Refusal>(&read)) {
-            return Refuse(res, refusal->status, refusal->reason, refusal->message);
-        }
-        const Submission& submission = std::get<Submission>(read);
-        const std::string& ticketId = submission.ticket;
-        const int64_t claimed = submission.score;
-        const std::optional<Ticket> ticket = store_.FindTicket(ticketId);
-        const int64_t now = NowMs();
-        if (const std::optional<Refusal> refusal =
-                RefuseBeforePlay(submission, ticket, now, settings_.ticketLifetimeMs, store_)) {
-            return Refuse(res, refusal->status, refusal->reason, refusal->message);
-        }
-
-        const std::optional<WorkerAnswer> answer =
-            pool_.Verify(submission.recording, ticket->gamesSubmitted);
-        if (!answer) {
-            res.set_header("Retry-After", "2");
-            return Refuse(res, 503, "busy", "every checker is busy; try again in a moment");
-        }
-        if (!answer->ok) {
-            return Refuse(res, 500, "internal", "the game could not be played again");
-        }
-        const Verification& played = answer->verification;
-        if (played.outcome != Verification::Outcome::GameOver) {
-            if (ticket->gamesSubmitted > 0 && played.gameOvers == ticket->gamesSubmitted) {
-                return Refuse(res, 409, "ticket_used",
-                              "every game of this ticket's run has been submitted");
+    Add("POST", "/api/scores",
+        [this, limited](const HttpRequest& req, const Matches&, HttpResponse& res) {
+            if (limited(req, res, "submission")) return;
+            auto read = ReadSubmission(req.body);
+            if (const Refusal* refusal = std::get_if<Refusal>(&read)) {
+                return Send(res, *refusal);
             }
-            return Refuse(res, 422, "not_finished",
-                          "the recording ends before game " +
-                              std::to_string(ticket->gamesSubmitted + 1) + " is over");
-        }
-        if (played.score != claimed) {
-            return Refuse(res, 422, "score_mismatch",
-                          "the recording plays into another score than the one claimed");
-        }
-        // A game takes its frames' time to play: 20 ms a frame, less a little slack for
-        // clocks and networks.
-        const int64_t playable = played.frames * 20;
-        const int64_t slack = 2000 + playable / 50;
-        if (!settings_.relaxRealTime && now - ticket->issuedMs < playable - slack) {
-            return Refuse(res, 422, "too_fast",
-                          "the game was submitted sooner than it could have been played");
-        }
-        NewEntry entry{ticketId, ticket->gamesSubmitted, submission.name, claimed, played.frames,
-                       NowMs(),  submission.recording};
-        const std::optional<int64_t> id = store_.AddEntry(entry);
-        if (!id) {
-            return Refuse(res, 409, "ticket_used",
-                          "this game of the ticket's run has been submitted already");
-        }
-        const std::optional<Entry> stored = store_.FindEntry(*id);
-        SendJson(res, 201,
-                 {{"id", std::to_string(*id)},
-                  {"rank", stored ? stored->rank : 0},
-                  {"score", claimed},
-                  {"frames", played.frames},
-                  {"game", entry.game + 1}});
-    });
+            const Submission& submission = std::get<Submission>(read);
+            const std::string& ticketId = submission.ticket;
+            const int64_t claimed = submission.score;
+            const std::optional<Ticket> ticket = store_.FindTicket(ticketId);
+            const int64_t now = NowMs();
+            if (const std::optional<Refusal> refusal = RefuseBeforePlay(
+                    submission, ticket, now, settings_.ticketLifetimeMs, store_)) {
+                return Send(res, *refusal);
+            }
 
-    http_->Get("/api/scores", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string period = req.has_param("period") ? req.get_param_value("period") : "all";
+            const std::optional<WorkerAnswer> answer =
+                pool_.Verify(submission.recording, ticket->gamesSubmitted);
+            if (!answer) {
+                res.SetHeader("Retry-After", "2");
+                return Send(res, Refuse(ReasonNamed("busy")));
+            }
+            if (!answer->ok) {
+                return Send(res,
+                            Refuse(ReasonNamed("internal"), "the game could not be played again"));
+            }
+            const Verification& played = answer->verification;
+            if (played.outcome != Verification::Outcome::GameOver) {
+                if (ticket->gamesSubmitted > 0 && played.gameOvers == ticket->gamesSubmitted) {
+                    return Send(res, Refuse(ReasonNamed("ticket_used")));
+                }
+                return Send(res,
+                            Refuse(ReasonNamed("not_finished"),
+                                   "the recording ends before game " +
+                                       std::to_string(ticket->gamesSubmitted + 1) + " is over"));
+            }
+            if (played.score != claimed) {
+                return Send(res, Refuse(ReasonNamed("score_mismatch")));
+            }
+            // A game takes its frames' time to play: 20 ms a frame, less a little slack for
+            // clocks and networks.
+            const int64_t playable = played.frames * 20;
+            const int64_t slack = 2000 + playable / 50;
+            if (!settings_.relaxRealTime && now - ticket->issuedMs < playable - slack) {
+                return Send(res, Refuse(ReasonNamed("too_fast")));
+            }
+            NewEntry entry{
+                ticketId, ticket->gamesSubmitted, submission.name, claimed, played.frames,
+                NowMs(),  submission.recording};
+            const std::optional<int64_t> id = store_.AddEntry(entry);
+            if (!id) {
+                return Send(res,
+                            Refuse(ReasonNamed("ticket_used"),
+                                   "this game of the ticket's run has been submitted already"));
+            }
+            const std::optional<Entry> stored = store_.FindEntry(*id);
+            SendJson(res, 201,
+                     {{"id", std::to_string(*id)},
+                      {"rank", stored ? stored->rank : 0},
+                      {"score", claimed},
+                      {"frames", played.frames},
+                      {"game", entry.game + 1}});
+        });
+
+    Add("GET", "/api/scores", [this](const HttpRequest& req, const Matches&, HttpResponse& res) {
+        const std::string period = req.HasParam("period") ? req.Param("period") : "all";
         const auto offset = QueryNumber(req, "offset", 0, 0, 1'000'000'000);
         const auto limit = QueryNumber(req, "limit", 100, 1, 100);
         if ((period != "all" && period != "day" && period != "week") || !offset || !limit) {
-            return Refuse(res, 400, "parse_error",
-                          "period is all, day or week; offset from 0; limit 1 to 100");
+            return Send(res, Refuse(ReasonNamed("parse_error"),
+                                    "period is all, day or week; offset from 0; limit 1 to 100"));
         }
         const Page page = store_.Best(PeriodStartMs(period, NowMs()), *offset, *limit);
         SendJsonText(res, 200, EntriesJson(page.entries, page.total));
     });
 
-    http_->Get(R"(/api/scores/([^/]+))",
-               [this](const httplib::Request& req, httplib::Response& res) {
-                   const auto id = EntryId(req.matches[1]);
-                   const auto entry = id ? store_.FindEntry(*id) : std::nullopt;
-                   if (!entry) return Refuse(res, 404, "not_found", "no such entry");
-                   std::string body;
-                   AppendEntryJson(body, *entry);
-                   SendJsonText(res, 200, std::move(body));
-               });
+    Add("GET", R"(/api/scores/([^/]+))",
+        [this](const HttpRequest&, const Matches& matches, HttpResponse& res) {
+            const auto id = EntryId(matches[1].str());
+            const auto entry = id ? store_.FindEntry(*id) : std::nullopt;
+            if (!entry) return Send(res, Refuse(ReasonNamed("not_found"), "no such entry"));
+            std::string body;
+            AppendEntryJson(body, *entry);
+            SendJsonText(res, 200, std::move(body));
+        });
 
-    http_->Get(R"(/api/scores/([^/]+)/around)",
-               [this](const httplib::Request& req, httplib::Response& res) {
-                   const auto n = QueryNumber(req, "n", 25, 0, 100);
-                   if (!n) return Refuse(res, 400, "parse_error", "n is 0 to 100");
-                   const auto id = EntryId(req.matches[1]);
-                   const auto entry = id ? store_.FindEntry(*id) : std::nullopt;
-                   if (!entry) return Refuse(res, 404, "not_found", "no such entry");
-                   SendJsonText(res, 200, EntriesJson(store_.Around(*entry, *n), std::nullopt));
-               });
+    Add("GET", R"(/api/scores/([^/]+)/around)",
+        [this](const HttpRequest& req, const Matches& matches, HttpResponse& res) {
+            const auto n = QueryNumber(req, "n", 25, 0, 100);
+            if (!n) return Send(res, Refuse(ReasonNamed("parse_error"), "n is 0 to 100"));
+            const auto id = EntryId(matches[1].str());
+            const auto entry = id ? store_.FindEntry(*id) : std::nullopt;
+            if (!entry) return Send(res, Refuse(ReasonNamed("not_found"), "no such entry"));
+            SendJsonText(res, 200, EntriesJson(store_.Around(*entry, *n), std::nullopt));
+        });
 
-    http_->Get(R"(/api/scores/([^/]+)/recording)",
-               [this](const httplib::Request& req, httplib::Response& res) {
-                   const auto id = EntryId(req.matches[1]);
-                   const auto text = id ? store_.Recording(*id) : std::nullopt;
-                   if (!text) return Refuse(res, 404, "not_found", "no such entry");
-                   res.set_content(*text, "text/plain; charset=utf-8");
-               });
+    Add("GET", R"(/api/scores/([^/]+)/recording)",
+        [this](const HttpRequest&, const Matches& matches, HttpResponse& res) {
+            const auto id = EntryId(matches[1].str());
+            const auto text = id ? store_.Recording(*id) : std::nullopt;
+            if (!text) return Send(res, Refuse(ReasonNamed("not_found"), "no such entry"));
+            res.contentType = "text/plain; charset=utf-8";
+            res.body = std::move(*text);
+            res.rangeable = true;
+        });
 
     // The table page: the best of a period a page at a time, or one entry among its
     // neighbours.
-    http_->Get("/scores", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto table = [this](const HttpRequest& req, HttpResponse& res) {
         TableView view;
-        if (req.has_param("period")) view.period = req.get_param_value("period");
+        if (req.HasParam("period")) view.period = req.Param("period");
         const auto offset = QueryNumber(req, "offset", 0, 0, 1'000'000'000);
         if ((view.period != "all" && view.period != "day" && view.period != "week") || !offset) {
             return SendHtml(res, 400,
@@ -343,8 +331,8 @@ void ScoreServer::Routes()
                                            "or week, and the offset a whole number from 0."));
         }
         view.offset = *offset;
-        if (req.has_param("around")) {
-            const auto id = EntryId(req.get_param_value("around"));
+        if (req.HasParam("around")) {
+            const auto id = EntryId(req.Param("around"));
             const auto entry = id ? store_.FindEntry(*id) : std::nullopt;
             if (!entry) return SendHtml(res, 404, TableErrorHtml("There is no such game."));
             view.around = entry->id;
@@ -355,18 +343,31 @@ void ScoreServer::Routes()
             view.total = page.total;
         }
         SendHtml(res, 200, TablePageHtml(view));
+    };
+    // A table that cannot be read now is still a page, in words, not JSON.
+    Add("GET", "/scores", [table](const HttpRequest& req, const Matches&, HttpResponse& res) {
+        try {
+            table(req, res);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "korvald-scores: the table cannot be read: %s\n", error.what());
+            res = HttpResponse();
+            SendHtml(res, 503,
+                     TableErrorHtml("The table cannot be read just now. Try again in a moment."));
+            res.SetHeader("Retry-After", "5");
+        }
     });
 
     // The browser build's files, when a folder is given; nothing else is served from disk.
     if (settings_.site.empty()) return;
-    http_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    Add("GET", R"(/.*)", [this](const HttpRequest& req, const Matches&, HttpResponse& res) {
         const auto path = SiteFilePath(settings_.site, req.path);
-        if (!path) return Refuse(res, 404, "not_found", "no such address");
-        io::ReadFailure failure;
-        const auto bytes = io::ReadWholeFile(*path, kMaxSiteFileBytes, failure);
-        if (!bytes) return Refuse(res, 404, "not_found", "no such address");
-        res.set_content(reinterpret_cast<const char*>(bytes->data()), bytes->size(),
-                        SiteContentType(*path));
+        const auto bytes = path ? ReadSiteFile(settings_.site, req.path) : std::nullopt;
+        if (!bytes) return Send(res, Refuse(ReasonNamed("not_found")));
+        res.contentType = SiteContentType(*path);
+        res.body.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        res.rangeable = true;
+        res.SetHeader("Content-Security-Policy", kGamePagePolicy);
+        res.SetHeader("Referrer-Policy", "no-referrer");
     });
 }
 

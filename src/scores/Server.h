@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "scores/HttpServer.h"
 
 namespace scores {
 
@@ -20,13 +19,11 @@ struct ServerSettings {
     bool relaxRealTime = false;  // tests only: accept games sooner than playable
     int64_t ticketLifetimeMs = 24 * 3600 * 1000;
     int64_t rateLimit = 60;  // tickets, and submissions, per address per minute
-    int threads = 8;         // threads answering requests
     std::string site;        // the browser build's folder, served at /; empty: none
+    // The HTTP layer's limits. Bodies larger than its cap (a recording at its own cap,
+    // escaped in JSON, plus the other fields) are refused before they are read.
+    HttpLimits http;
 };
-
-// Requests larger than this are refused before they are read: a recording at its cap,
-// escaped in JSON, plus the other fields.
-inline constexpr size_t kMaxBodyBytes = (2u << 20) + 16384;
 
 class ScoreServer {
 public:
@@ -35,19 +32,21 @@ public:
 
     // Binds; false with a message when the address cannot be used. Port 0 picks a free one.
     bool Bind(const std::string& host, int port, std::string& error);
-    int Port() const { return port_; }
+    int Port() const { return http_->Port(); }
     // Serves until Stop; requests under way are finished first.
     void Serve();
     void Stop();
 
+    struct Route;
+
 private:
     void Routes();
-    std::unique_ptr<httplib::Server> http_;
+    HttpResponse Answer(const HttpRequest& request);
     Store& store_;
     WorkerPool& pool_;
     ServerSettings settings_;
-    int port_ = 0;
-    int listenSocket_ = -1;
+    std::vector<Route> routes_;
+    std::unique_ptr<HttpServer> http_;
 };
 
 }  // namespace scores

@@ -3,6 +3,11 @@
 
 #include "scores/SiteFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "io/FileReader.h"
+
 namespace scores {
 namespace {
 
@@ -42,6 +47,34 @@ std::optional<std::string> SiteFilePath(const std::string& site, std::string_vie
         if (rest.empty()) return std::nullopt;  // a folder: none is listed
     }
     return path;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadSiteFile(const std::string& site,
+                                                      std::string_view requestPath)
+{
+    const auto path = SiteFilePath(site, requestPath);
+    if (!path) return std::nullopt;
+    // The folder itself may be reached through links (the operator named it); nothing
+    // below it is.
+    int folder = ::open(site.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return std::nullopt;
+    std::string_view rest = std::string_view(*path).substr(site.size() + 1);
+    while (true) {
+        const size_t slash = rest.find('/');
+        const std::string part(rest.substr(0, slash));
+        const bool last = slash == std::string_view::npos;
+        const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (last ? O_NONBLOCK : O_DIRECTORY);
+        const int next = ::openat(folder, part.c_str(), flags);
+        ::close(folder);
+        if (next < 0) return std::nullopt;
+        folder = next;
+        if (last) break;
+        rest = rest.substr(slash + 1);
+    }
+    io::ReadFailure failure;
+    auto bytes = io::ReadWholeDescriptor(folder, *path, kMaxSiteFileBytes, failure);
+    ::close(folder);
+    return bytes;
 }
 
 const char* SiteContentType(std::string_view name)

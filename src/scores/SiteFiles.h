@@ -4,9 +4,11 @@
 #pragma once
 // The browser build's files, served by the score server from one folder: only files
 // inside it, by names of plain characters, with their content types.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scores {
 
@@ -15,6 +17,12 @@ namespace scores {
 // "..", ".", a leading dot, a backslash, a NUL or any character outside [A-Za-z0-9._-]
 // in a part of the path.
 std::optional<std::string> SiteFilePath(const std::string& site, std::string_view requestPath);
+
+// The bytes of the file that `requestPath` names under `site` (as SiteFilePath says),
+// opened one folder at a time from `site` on, never through a symbolic link: a link in
+// the folder, to anywhere, is no file of the site. nullopt when there is no such file.
+std::optional<std::vector<std::uint8_t>> ReadSiteFile(const std::string& site,
+                                                      std::string_view requestPath);
 
 // The Content-Type for a file's name; application/octet-stream when the ending is unknown.
 const char* SiteContentType(std::string_view name);

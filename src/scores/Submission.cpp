@@ -15,22 +15,24 @@ std::variant<Submission, Refusal> ReadSubmission(std::string_view body)
     using nlohmann::json;
     const json j = json::parse(body, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        return Refusal{400, "parse_error", "the body is not a JSON object"};
+        return Refuse(ReasonNamed("parse_error"), "the body is not a JSON object");
     }
     for (const char* field : {"ticket", "name", "version", "recording"}) {
         if (!j.contains(field) || !j[field].is_string()) {
-            return Refusal{400, "parse_error", std::string("'") + field + "' must be a string"};
+            return Refuse(ReasonNamed("parse_error"),
+                          std::string("'") + field + "' must be a string");
         }
     }
     if (!j.contains("score") || !j["score"].is_number_integer() ||
         (j["score"].is_number_unsigned()
              ? j["score"].get<uint64_t>() > INT32_MAX
              : (j["score"].get<int64_t>() < 0 || j["score"].get<int64_t>() > INT32_MAX))) {
-        return Refusal{400, "parse_error", "'score' must be a whole number from 0 to 2147483647"};
+        return Refuse(ReasonNamed("parse_error"),
+                      "'score' must be a whole number from 0 to 2147483647");
     }
     if (j["version"].get_ref<const std::string&>() != kSimulationVersion) {
-        return Refusal{409, "version_mismatch",
-                       std::string("this server plays games of version ") + kSimulationVersion};
+        return Refuse(ReasonNamed("version_mismatch"),
+                      std::string("this server plays games of version ") + kSimulationVersion);
     }
     Submission s;
     s.ticket = j["ticket"].get<std::string>();
@@ -38,20 +40,20 @@ std::variant<Submission, Refusal> ReadSubmission(std::string_view body)
     s.score = j["score"].get<int64_t>();
     s.recording = j["recording"].get<std::string>();
     if (std::string problem = CheckName(s.name); !problem.empty()) {
-        return Refusal{400, "parse_error", std::move(problem)};
+        return Refuse(ReasonNamed("parse_error"), std::move(problem));
     }
     ParsedRecording parsed = ParseRecording(s.recording);
     if (parsed.problem == ParsedRecording::Problem::TooLarge) {
-        return Refusal{413, "too_large", std::move(parsed.message)};
+        return Refuse(ReasonNamed("too_large"), std::move(parsed.message));
     }
     if (parsed.problem == ParsedRecording::Problem::ParseError) {
-        return Refusal{400, "parse_error", std::move(parsed.message)};
+        return Refuse(ReasonNamed("parse_error"), std::move(parsed.message));
     }
     // Tickets are ours: lower-case hex. Anything else (a NUL byte that a database's text
     // would cut short, say) is no ticket of ours.
     if (s.ticket.empty() || s.ticket.size() > 64 ||
         s.ticket.find_first_not_of("0123456789abcdef") != std::string::npos) {
-        return Refusal{404, "ticket_unknown", "no such ticket"};
+        return Refuse(ReasonNamed("ticket_unknown"), "no such ticket");
     }
     s.script = std::move(parsed.script);
     return s;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "scores/Reasons.h"
 #include "scores/Recording.h"
 
 namespace scores {
@@ -20,12 +21,6 @@ struct Submission {
     int64_t score = 0;
     std::string recording;
     InputScript script;  // the recording parsed, with its seed
-};
-
-struct Refusal {
-    int status = 400;
-    const char* reason = "parse_error";
-    std::string message;
 };
 
 std::variant<Submission, Refusal> ReadSubmission(std::string_view body);

@@ -33,12 +33,12 @@ std::optional<Refusal> RefuseBeforePlay(const Submission& submission,
                                         const std::optional<Ticket>& ticket, int64_t nowMs,
                                         int64_t ticketLifetimeMs, Store& store)
 {
-    if (!ticket) return Refusal{404, "ticket_unknown", "no such ticket"};
+    if (!ticket) return Refuse(ReasonNamed("ticket_unknown"));
     if (nowMs - ticket->issuedMs > ticketLifetimeMs) {
-        return Refusal{410, "ticket_expired", "the ticket has expired"};
+        return Refuse(ReasonNamed("ticket_expired"));
     }
     if (submission.script.seed != ticket->seed) {
-        return Refusal{422, "seed_mismatch", "the recording's seed is not the ticket's"};
+        return Refuse(ReasonNamed("seed_mismatch"));
     }
     if (ticket->gamesSubmitted == 0) return std::nullopt;
     const std::optional<ListedGame> last =
@@ -48,7 +48,7 @@ std::optional<Refusal> RefuseBeforePlay(const Submission& submission,
     const ParsedRecording listed = ParseRecording(last->recording);
     if (listed.problem != ParsedRecording::Problem::None) return std::nullopt;
     if (IsListedGameAgain(submission.script, listed.script, last->frames)) {
-        return Refusal{409, "ticket_used", "every game of this ticket's run has been submitted"};
+        return Refuse(ReasonNamed("ticket_used"));
     }
     return std::nullopt;
 }

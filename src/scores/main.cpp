@@ -3,6 +3,7 @@
 // korvald-scores: the score table that plays every submitted game again before it lists
 // it.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,31 +25,81 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: korvald-scores [OPTION]...\n"
-    "       korvald-scores admin [--db WHERE] COMMAND   (the operator's commands: admin --help)\n"
-    "Serves a table of proven Korvald scores: every submitted game is played again with\n"
-    "the game's own code before it is listed.\n"
-    "\n"
-    "  --bind ADDRESS       the address to listen on (default 127.0.0.1, this machine only)\n"
-    "  --port N             the port (default 8080; 0 picks a free one)\n"
-    "  --db WHERE           a SQLite file (default ./scores.db) or a PostgreSQL\n"
-    "                       connection string (postgresql://...)\n"
-    "  --art FOLDER         the game's art (default: art beside this program, else ./art)\n"
-    "  --site FOLDER        also serve the browser build from FOLDER at / (scripts/web.sh\n"
-    "                       builds it into build-web/site); the table page is at /scores\n"
-    "  --workers N          games checked at once, each in a process of its own\n"
-    "                       (default: the machine's cores)\n"
-    "  --queue N            submissions that may wait for a checker; more are answered\n"
-    "                       'busy' (default: 4 per worker)\n"
-    "  --rate-limit N       tickets, and submissions, per address per minute (default 60)\n"
-    "  --ticket-lifetime S  seconds a ticket stays valid (default 86400)\n"
-    "  --relax-real-time    FOR TESTS ONLY: accept games submitted sooner than they could\n"
-    "                       have been played (20 ms a frame); never use it for a real table\n"
-    "  --help               show this and exit\n"
-    "\n"
-    "Recordings are capped at 180000 frames (one hour) and 1 MiB; request bodies at\n"
-    "2 MiB + 16 KiB. SIGTERM or SIGINT stop the server once started submissions are done.\n";
+// The limits' defaults are written from the defaults themselves, so --help stays true.
+std::string Usage()
+{
+    const scores::HttpLimits d;
+    const auto n = [](auto value) { return std::to_string(value); };
+    const auto s = [](int ms) { return std::to_string(ms / 1000); };
+    return "Usage: korvald-scores [OPTION]...\n"
+           "       korvald-scores admin [--db WHERE] COMMAND   (the operator's commands: admin "
+           "--help)\n"
+           "Serves a table of proven Korvald scores: every submitted game is played again with\n"
+           "the game's own code before it is listed.\n"
+           "\n"
+           "  --bind ADDRESS       the address to listen on (default 127.0.0.1, this machine "
+           "only)\n"
+           "  --port N             the port (default 8080; 0 picks a free one)\n"
+           "  --db WHERE           a SQLite file (default ./scores.db) or a PostgreSQL\n"
+           "                       connection string (postgresql://...)\n"
+           "  --art FOLDER         the game's art (default: art beside this program, else ./art)\n"
+           "  --site FOLDER        also serve the browser build from FOLDER at / (scripts/web.sh\n"
+           "                       builds it into build-web/site); the table page is at /scores\n"
+           "  --workers N          games checked at once, each in a process of its own\n"
+           "                       (default: the machine's cores)\n"
+           "  --queue N            submissions that may wait for a checker; more are answered\n"
+           "                       'busy' (default: 4 per worker)\n"
+           "  --rate-limit N       tickets, and submissions, per address per minute (default 60)\n"
+           "  --ticket-lifetime S  seconds a ticket stays valid (default 86400)\n"
+           "\n"
+           "Limits of the HTTP layer (a request past one is refused before its bytes are held):\n"
+           "  --max-connections N  connections held at once (default " +
+           n(d.maxConnections) +
+           "); more are\n"
+           "                       answered 503 too_many_connections at once\n"
+           "  --max-connections-per-address N\n"
+           "                       connections from one address (default " +
+           n(d.maxConnectionsPerAddress) +
+           ")\n"
+           "  --max-header-bytes N the request line and headers together (default " +
+           n(d.maxHeaderBytes) +
+           ")\n"
+           "  --max-header-fields N\n"
+           "                       header fields of a request (default " +
+           n(d.maxHeaderFields) +
+           ")\n"
+           "  --max-body-bytes N   a request's body, fixed or chunked (default " +
+           n(d.maxBodyBytes) +
+           ")\n"
+           "  --max-form-bytes N   a form-encoded body (default " +
+           n(d.maxFormBodyBytes) +
+           ")\n"
+           "  --header-timeout S   seconds from a request's first byte to its headers' end\n"
+           "                       (default " +
+           s(d.headerTimeoutMs) +
+           ")\n"
+           "  --body-timeout S     seconds for a request's whole body (default " +
+           s(d.bodyTimeoutMs) +
+           ")\n"
+           "  --idle-timeout S     seconds a kept-alive connection waits for a request\n"
+           "                       (default " +
+           s(d.idleTimeoutMs) +
+           ")\n"
+           "  --send-timeout S     seconds for an answer to be taken (default " +
+           s(d.writeTimeoutMs) +
+           ")\n"
+           "  --io-threads N       threads reading and writing connections (default " +
+           n(d.ioThreads) +
+           ")\n"
+           "\n"
+           "  --relax-real-time    FOR TESTS ONLY: accept games submitted sooner than they could\n"
+           "                       have been played (20 ms a frame); never use it for a real "
+           "table\n"
+           "  --help               show this and exit\n"
+           "\n"
+           "Recordings are capped at 180000 frames (one hour) and 1 MiB. SIGTERM or SIGINT stop\n"
+           "the server once started submissions are done.\n";
+}
 
 struct Options {
     std::string bind = "127.0.0.1";
@@ -110,7 +161,7 @@ int main(int argc, char** argv)
         };
         int64_t n = 0;
         if (name == "--help" || name == "-h") {
-            std::fputs(kUsage, stdout);
+            std::fputs(Usage().c_str(), stdout);
             return 0;
         } else if (name == "--bind") {
             if (!value(o.bind) || o.bind.empty()) return Fail("--bind needs an address");
@@ -137,6 +188,40 @@ int main(int argc, char** argv)
         } else if (name == "--ticket-lifetime") {
             if (!number(0, 365LL * 86400, n)) return Fail("--ticket-lifetime needs seconds");
             o.settings.ticketLifetimeMs = n * 1000;
+        } else if (name == "--max-connections") {
+            if (!number(1, 1'000'000, n)) return Fail("--max-connections needs a number from 1");
+            o.settings.http.maxConnections = static_cast<int>(n);
+        } else if (name == "--max-connections-per-address") {
+            if (!number(1, 1'000'000, n))
+                return Fail("--max-connections-per-address needs a number from 1");
+            o.settings.http.maxConnectionsPerAddress = static_cast<int>(n);
+        } else if (name == "--max-header-bytes") {
+            if (!number(1024, 1 << 20, n))
+                return Fail("--max-header-bytes needs a number from 1024 to 1048576");
+            o.settings.http.maxHeaderBytes = static_cast<size_t>(n);
+        } else if (name == "--max-header-fields") {
+            if (!number(8, 10'000, n))
+                return Fail("--max-header-fields needs a number from 8 to 10000");
+            o.settings.http.maxHeaderFields = static_cast<size_t>(n);
+        } else if (name == "--max-body-bytes") {
+            if (!number(1024, 1 << 30, n))
+                return Fail("--max-body-bytes needs a number from 1024 to 1073741824");
+            o.settings.http.maxBodyBytes = static_cast<size_t>(n);
+        } else if (name == "--max-form-bytes") {
+            if (!number(0, 1 << 30, n)) return Fail("--max-form-bytes needs a number from 0");
+            o.settings.http.maxFormBodyBytes = static_cast<size_t>(n);
+        } else if (name == "--header-timeout" || name == "--body-timeout" ||
+                   name == "--idle-timeout" || name == "--send-timeout") {
+            if (!number(1, 3600, n)) return Fail(name + " needs seconds from 1 to 3600");
+            const int ms = static_cast<int>(n * 1000);
+            auto& limits = o.settings.http;
+            (name == "--header-timeout" ? limits.headerTimeoutMs
+             : name == "--body-timeout" ? limits.bodyTimeoutMs
+             : name == "--idle-timeout" ? limits.idleTimeoutMs
+                                        : limits.writeTimeoutMs) = ms;
+        } else if (name == "--io-threads") {
+            if (!number(1, 64, n)) return Fail("--io-threads needs a number from 1 to 64");
+            o.settings.http.ioThreads = static_cast<int>(n);
         } else if (name == "--relax-real-time") {
             o.settings.relaxRealTime = true;
         } else {
@@ -154,8 +239,26 @@ int main(int argc, char** argv)
         return Fail("no browser build in " + o.settings.site +
                     " (--site: a folder with index.html)");
     }
-    // Enough threads that reads are answered while every checker is busy.
-    o.settings.threads = o.workers + o.queue + 8;
+    // Enough threads for the routes that reads are answered while every checker is busy.
+    o.settings.http.handlerThreads = o.workers + o.queue + 8;
+    // Every connection is a descriptor: take what the system allows, and hold no more
+    // connections than that leaves room for (the checkers' pipes, the database, the site).
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+        const rlim_t spare = 64 + 4 * static_cast<rlim_t>(o.workers);
+        auto& limits = o.settings.http;
+        if (files.rlim_cur != RLIM_INFINITY &&
+            static_cast<rlim_t>(limits.maxConnections) + spare > files.rlim_cur) {
+            limits.maxConnections =
+                static_cast<int>(files.rlim_cur > spare ? files.rlim_cur - spare : 1);
+            std::fprintf(
+                stderr, "korvald-scores: %d connections at most, as the system allows %llu files\n",
+                limits.maxConnections, static_cast<unsigned long long>(files.rlim_cur));
+        }
+    }
 
     // Stop signals are taken by one thread of their own; every other thread blocks them.
     sigset_t stops;

@@ -91,6 +91,9 @@ TEST(IncludeMap, RefusesWhatTheMapForbids)
         {"net/ScoreMessages.cpp", "#include <curl/curl.h>", false},
         {"app/Runner.cpp", "#include <curl/curl.h>", false},
         {"app/Runner.cpp", "#include \"net/ScoreServer.h\"", true},
+        // The score server's HTTP library in its HTTP layer alone.
+        {"scores/HttpServer.cpp", "#include <boost/beast/http.hpp>", true},
+        {"scores/Server.cpp", "#include <boost/asio.hpp>", false},
         {"game/uMainform.cpp", "#include \"net/ScoreServer.h\"", false},
         // A header from a folder the map does not know.
         {"app/Runner.cpp", "#include \"ipc/Socket.h\"", false},

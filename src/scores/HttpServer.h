@@ -1,0 +1,56 @@
+// SPDX-FileCopyrightText: 2026 the Korvald developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+// The score server's HTTP/1.1 layer, made for the open internet: event-driven (Boost.Beast
+// on Boost.Asio), so an idle or slow connection costs a buffer, never a thread. A few
+// threads read and write every connection; the routes, which wait on the store and on
+// the checkers, run on a bounded pool of their own and post their answer back. Every
+// limit is enforced before the bytes past it are held.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "scores/HttpMessage.h"
+
+namespace scores {
+
+struct HttpLimits {
+    size_t maxHeaderBytes = 16 * 1024;  // the request line and every header, together
+    size_t maxHeaderFields = 100;
+    size_t maxBodyBytes = (2u << 20) + 16384;  // fixed and chunked bodies alike
+    size_t maxFormBodyBytes = 8 * 1024;        // application/x-www-form-urlencoded
+    int headerTimeoutMs = 10'000;              // from the first byte of a request to its blank line
+    int bodyTimeoutMs = 30'000;                // for the whole body
+    int idleTimeoutMs = 5'000;    // a kept-alive connection's wait for its next request
+    int writeTimeoutMs = 30'000;  // for the whole answer
+    int maxConnections = 4096;
+    int maxConnectionsPerAddress = 64;
+    int ioThreads = 2;
+    int handlerThreads = 8;  // routes under way at once
+};
+
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+class HttpServer {
+public:
+    HttpServer(HttpLimits limits, HttpHandler handler);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    bool Bind(const std::string& host, int port, std::string& error);
+    int Port() const;
+    // Serves until Stop: then takes no connection more, closes those that are idle or
+    // still sending a request, finishes the requests under way and returns.
+    void Serve();
+    // From any thread, also before Serve.
+    void Stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace scores
