@@ -9,6 +9,8 @@
 #  - plays the page as a player would (plays_test.js);
 #  - checks the page around the game: a fresh run after the game ends, failures said in
 #    words, the buttons beside the picture, the pause of a hidden tab (page_test.js);
+#  - the static host's script (scripts/serve-site.py): its command line and what it
+#    serves (serve_site_test.py, no browser);
 #  - plays for the table: the page served by a real korvald-scores takes a ticket, sends
 #    a scripted game, the table page lists it and its Watch link replays it as the desktop
 #    does (scores_test.js; about a minute and a half: the game is played in real time).
@@ -40,6 +42,12 @@ ln -s "$root/$native/art" "$work/desktop/art"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
+
+if python3 tests/web/serve_site_test.py >"$work/serve-site.log" 2>&1; then
+    pass "the site's static server takes its arguments and serves compressed copies"
+else
+    fail "the site's static server: $(tail -5 "$work/serve-site.log")"
+fi
 
 # Pixels of a PNG as raw RGB, hashed.
 pixels() { ffmpeg -v error -i "$1" -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1; }
