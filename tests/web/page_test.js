@@ -105,7 +105,7 @@ async function failuresAreSaid(browser) {
 // Boxes of the picture, the buttons and the recording link, in page pixels.
 const boxes = `(() => {
   const box = (el) => { const r = el.getBoundingClientRect(); return { id: el.id || el.tagName, x: r.x, y: r.y, w: r.width, h: r.height }; };
-  return [document.getElementById('screen'), ...document.querySelectorAll('#bar > button, #recording, #submit-score, #score-answer, #table-link')]
+  return [document.getElementById('screen'), ...document.querySelectorAll('#bar > button, #recording, #submit-score, #score-answer, #table-link, #table-note')]
     .filter((el) => !el.hidden && el.getClientRects().length).map(box);
 })()`;
 const overlap = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;

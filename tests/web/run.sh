@@ -9,6 +9,9 @@
 #  - plays the page as a player would (plays_test.js);
 #  - checks the page around the game: a fresh run after the game ends, failures said in
 #    words, the buttons beside the picture, the pause of a hidden tab (page_test.js);
+#  - the page's own faults, in Chromium and in Firefox: a data file missing, cut short or
+#    of junk said in words, SPACE left to the game after a click on a button, a run that
+#    cannot go to the table saying so (page_faults_test.js, with ticket_stub.js);
 #  - the static host's script (scripts/serve-site.py): its command line and what it
 #    serves (serve_site_test.py, no browser);
 #  - plays for the table: the page served by a real korvald-scores takes a ticket, sends
@@ -112,6 +115,24 @@ fi
 # input-script limit (sparse: it takes no room on disk).
 head -c 600 /dev/urandom | base64 >"$work/site/garbage.txt"
 truncate -s 70M "$work/site/huge.txt"
+# Sites beside the real one whose data file is missing, cut short, or junk of its size.
+for broken in nodata shortdata junkdata; do
+    mkdir "$work/site/$broken"
+    for f in build-web/site/*; do
+        case ${f##*/} in korvald.data | korvald.data.gz) ;; *) ln -s "$(realpath "$f")" "$work/site/$broken/" ;; esac
+    done
+done
+data_bytes=$(stat -c %s build-web/site/korvald.data)
+head -c 500000 build-web/site/korvald.data >"$work/site/shortdata/korvald.data"
+head -c "$data_bytes" /dev/urandom >"$work/site/junkdata/korvald.data"
+for browser in chromium firefox; do
+    if node tests/web/page_faults_test.js "$browser" "$site" "$root/build-web/site"; then
+        pass "the page's own faults are mended in $browser"
+    else
+        fail "the page's own faults in $browser"
+    fi
+done
+
 if KORVALD_SITE_DIR="$work/site" node tests/web/page_test.js "$site" "$root/$native/korvald" "$work/desktop"; then
     pass "the page around the game behaves"
 else
