@@ -274,12 +274,12 @@
   function releaseAll() { page.keyEvents.push({ releaseAll: true, code: 0, kind: 0, device: 0, button: 0 }); }
 
   // The recording of the last game is offered between games: the next shot is the next
-  // game's start.
+  // game's start. (The form that asks for the player's name stays: only its own buttons
+  // close it, as a SPACE tapped at the game over is a reflex.)
   function firing(code, down) {
-    if (code === SPACE && down && (!$('recording').hidden || !$('submit-score').hidden)) {
+    if (code === SPACE && down && !$('recording').hidden) {
       setTimeout(function () {
         $('recording').hidden = true;
-        $('submit-score').hidden = true;
         fit();
       }, 0);
     }
@@ -591,7 +591,6 @@
         remember(TABLE_KEY, '0');
       }
       sayTableTrouble(noTicketReason(outcome));
-      $('submit-score').hidden = true;
       return ticket;
     });
   }
@@ -636,35 +635,70 @@
     answer.hidden = !text;
   }
 
+  // ---- each finished game sent to the table --------------------------------------
+  // Games wait in one queue, in the order they ended, and go one after another: the
+  // server checks a run's games in order, so a game that could not go yet holds the
+  // later ones back rather than losing them. With the player's name known each goes by
+  // itself; without it the form asks for the name, and only its own buttons close it.
+  var RETRY_FIRST_MS = 2000, RETRY_MOST_MS = 60000;
+  var sending = { queue: [], busy: false, retryTimer: null, retryMs: RETRY_FIRST_MS,
+                  refusedRuns: {} };
+  table.sending = sending;
+
   function offerSubmission(score, recording) {
     if (!table.ticket) return;
     table.gamesOver += 1;
     var game = { ticket: table.ticket, number: table.gamesOver, score: score,
                  recording: recording, version: simulationVersion(), sent: false };
     table.offered = game;
-    var form = $('submit-score');
-    $('score-line').textContent = 'Game over: ' + score + ' points.';
-    $('player-name').value = remembered(NAME_KEY) || '';
-    var inOrder = game.number === table.gamesSent + 1;
-    $('submit-button').disabled = !inOrder;
-    $('player-name').disabled = !inOrder;
-    say(inOrder ? '' : 'This game cannot go to the table: the games of a run go there in ' +
-        'order, and an earlier game of this run was not sent. Leave to the title and ' +
-        'press Esc for a fresh run.');
-    form.hidden = false;
+    sending.queue.push(game);
+    sendNext();
   }
 
-  // Sends the offered game; the game goes on meanwhile.
-  function submitScore(e) {
-    e.preventDefault();
-    var game = table.offered;
-    if (!game || game.sent || game.sending) return;
-    var name = $('player-name').value.trim();
-    if (!name) { say('Type a name first (1 to 20 characters).'); return; }
-    remember(NAME_KEY, name);
+  function playerName() { return (remembered(NAME_KEY) || '').trim(); }
+
+  // Sends the first waiting game, when nothing is on its way and the name is known.
+  function sendNext() {
+    clearTimeout(sending.retryTimer);
+    sending.retryTimer = null;
+    while (sending.queue.length && sending.refusedRuns[sending.queue[0].ticket.id]) {
+      var lost = sending.queue.shift();
+      say('Game over: ' + lost.score + ' points. This game cannot go to the table: an ' +
+          'earlier game of its run was not listed, and the server checks a run\u2019s games in ' +
+          'order. Leave to the title and press Esc for a fresh run.');
+    }
+    if (sending.busy || !sending.queue.length) return;
+    var name = playerName();
+    if (!name) { askName(''); return; }
+    send(sending.queue[0], name);
+  }
+
+  // The form, for the name alone: the first waiting game's score, and why it asks again
+  // when the server refused the name.
+  function askName(why) {
+    var game = sending.queue[0];
+    var waiting = sending.queue.length;
+    $('score-line').textContent = 'Game over: ' + game.score + ' points' +
+      (waiting > 1 ? ' (and ' + (waiting - 1) + ' more game' + (waiting > 2 ? 's' : '') + ' waiting)' : '') +
+      '. Your name for the table:';
+    var box = $('player-name');
+    if (!box.value) box.value = remembered(NAME_KEY) || '';
+    box.disabled = false;
+    $('submit-button').disabled = false;
+    if (why) say(why);
+    $('submit-score').hidden = false;
+    fit();
+  }
+
+  function closeForm() {
+    $('submit-score').hidden = true;
+    fit();
+  }
+
+  function send(game, name) {
+    sending.busy = true;
     game.sending = true;
-    $('submit-button').disabled = true;
-    say('Sending the game; the server plays it again to check it\u2026');
+    say('Sending the game (' + game.score + ' points); the server plays it again to check it\u2026');
     fetch('/api/scores', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
@@ -673,29 +707,68 @@
                              version: game.version, recording: game.recording }),
     }).then(function (r) {
       return r.json().catch(function () { return {}; }).then(function (answer) {
-        return { status: r.status, answer: answer };
+        return { status: r.status, answer: answer || {},
+                 retryAfter: Number(r.headers.get('Retry-After')) || 0 };
       });
-    }).then(function (reply) {
-      game.sending = false;
-      var answer = reply.answer || {};
-      if (reply.status === 201) {
-        game.sent = true;
-        if (game.ticket === table.ticket) table.gamesSent = Math.max(table.gamesSent, game.number);
-        say('Verified: rank ' + answer.rank + ' with ' + answer.score + ' points.', answer.id);
-        return;
-      }
-      if (answer.error === 'ticket_used') {
-        game.sent = true;
-        if (game.ticket === table.ticket) table.gamesSent = Math.max(table.gamesSent, game.number);
-      } else if (game === table.offered) {
-        $('submit-button').disabled = false;
-      }
-      say('Not listed: ' + (answer.message || ('the server answered ' + reply.status)) + '.');
-    }).catch(function () {
-      game.sending = false;
-      if (game === table.offered) $('submit-button').disabled = false;
-      say('The score server cannot be reached; the game was not sent. Try again later.');
-    });
+    }, function () {
+      return { status: 0, answer: {}, retryAfter: 0 };
+    }).then(function (reply) { answered(game, reply); });
+  }
+
+  function answered(game, reply) {
+    sending.busy = false;
+    game.sending = false;
+    var answer = reply.answer;
+    var reason = typeof answer.message === 'string' ? answer.message : '';
+    if (reply.status === 201 || answer.error === 'ticket_used') {
+      // Listed, or listed already (an answer lost on its way back).
+      sending.queue.shift();
+      game.sent = true;
+      if (game.ticket === table.ticket) table.gamesSent = Math.max(table.gamesSent, game.number);
+      sending.retryMs = RETRY_FIRST_MS;
+      if (reply.status === 201) say('Verified: rank ' + answer.rank + ' with ' + answer.score + ' points.', answer.id);
+      else say('Already listed: ' + reason + '.');
+      sendNext();
+      return;
+    }
+    var worthRetrying = reply.status === 0 || reply.status >= 500 || answer.error === 'busy' ||
+      answer.error === 'rate_limited';
+    if (worthRetrying && answer.error !== 'internal') {
+      var wait = Math.max(sending.retryMs, reply.retryAfter * 1000);
+      sending.retryMs = Math.min(RETRY_MOST_MS, sending.retryMs * 2);
+      say((reply.status === 0 ? 'The score server cannot be reached' : 'Not listed for now: ' +
+           (reason || 'the server answered ' + reply.status)) +
+          '; the game goes again in ' + Math.round(wait / 1000) + ' s.');
+      sending.retryTimer = setTimeout(sendNext, wait);
+      return;
+    }
+    // The name refused: the game waits while the form asks for another.
+    if (answer.error === 'name_taken' || (answer.error === 'parse_error' && /^the name /.test(reason))) {
+      askName('Not sent: ' + reason + '. Choose another name.');
+      return;
+    }
+    // Refused for good: its run's later games would be checked against it.
+    sending.queue.shift();
+    sending.refusedRuns[game.ticket.id] = true;
+    say('Not listed: ' + (reason || 'the server answered ' + reply.status) + '.');
+    sendNext();
+  }
+
+  // The form's Send: the name kept, the form closed, the waiting games sent.
+  function submitScore(e) {
+    e.preventDefault();
+    var name = $('player-name').value.trim();
+    if (!name) { say('Type a name first (1 to 20 characters).'); return; }
+    remember(NAME_KEY, name);
+    closeForm();
+    sendNext();
+  }
+
+  // The form's Not now: the games wait; the next game over asks again.
+  function notNow() {
+    closeForm();
+    say(sending.queue.length ? 'Not sent yet: ' + (sending.queue.length === 1 ? 'the game waits' :
+        'the ' + sending.queue.length + ' games wait') + ' until you give a name.' : '');
   }
 
   page.finished = function (code) {
@@ -980,6 +1053,7 @@
 
   // Everything the game needs besides itself, fetched while it loads.
   $('submit-score').addEventListener('submit', submitScore);
+  $('not-now').addEventListener('click', notNow);
   gameData = fetchGameData();
   files = Promise.all([fetchInput(), loadSongs(), takeTicket()]);
   files.catch(function (e) { page.fatal(e && e.message ? e.message : String(e)); });
