@@ -34,6 +34,9 @@
   var KEYS = { Space: [SPACE, 32], Enter: [SPACE, 13], NumpadEnter: [SPACE, 1013],
                Escape: [ESCAPE, 27] };
 
+  // The page shows its picture only once this script runs (without it, the words say
+  // to turn on JavaScript).
+  document.documentElement.classList.remove('no-script');
   var params = new URLSearchParams(location.search);
   var flag = function (name) { return params.has(name) && params.get(name) !== '0'; };
   var headless = flag('headless');

@@ -160,7 +160,7 @@ async function buttonsLeaveSpaceToTheGame(b) {
 // Where the table's link would be, the page says why this run cannot go to the table.
 async function tableTroubleIsSaid(b) {
   const stub = await startTicketStub(siteDir);
-  const shown = `({ started: KorvaldPage.started, link: !document.getElementById('table-link').hidden,
+  const shown = `({ started: KorvaldPage.started, styled: getComputedStyle(document.getElementById('stage')).position === 'fixed', link: !document.getElementById('table-link').hidden,
     note: document.getElementById('table-note').hidden ? '' : document.getElementById('table-note').textContent })`;
   const visit = async (tickets) => {
     stub.tickets = tickets;
@@ -180,7 +180,7 @@ async function tableTroubleIsSaid(b) {
     check(seen.note === '', `the offline copy of a site with no table says nothing when its host is gone ("${seen.note}")`);
 
     const cases = [
-      ['ticket', (s) => s.link && s.note === '', 'a ticket: the link to the table, nothing said'],
+      ['ticket', (s) => s.link && s.note === '' && s.styled, 'a ticket (and the page styled and playing under a strict policy): the link to the table, nothing said'],
       ['drop', (s) => !s.link && /^The score table cannot be reached: this game cannot go to the table\.$/.test(s.note),
         'the table gone after a visit'],
       ['busy', (s) => !s.link && /^The score table gave no ticket \(the server is busy\): this game cannot go to the table\.$/.test(s.note),

@@ -5,14 +5,21 @@
 //   'ticket'  201 with a ticket          'busy'  503 with the server's words
 //   'none'    501, as a static host      'drop'  the connection closed, no answer
 //   'hang'    no answer at all
+// The page comes with the strict Content-Security-Policy a table serves it with (its
+// script and style from its own files, WebAssembly compiled, nothing inline), so the
+// tests that use this server show the page works under it.
 'use strict';
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+const TYPES = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.json': 'application/json', '.webmanifest': 'application/manifest+json',
   '.png': 'image/png', '.ogg': 'audio/ogg', '.txt': 'text/plain' };
+
+const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
+  "img-src 'self'; connect-src 'self' data: blob:; worker-src 'self'; manifest-src 'self'; " +
+  "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 
 async function startTicketStub(siteDir) {
   const stub = { tickets: 'ticket', asked: 0, hanging: [] };
@@ -37,7 +44,7 @@ async function startTicketStub(siteDir) {
     fs.readFile(path.join(siteDir, name), (error, data) => {
       if (error) { res.writeHead(404); res.end(); return; }
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(name)] || 'application/octet-stream',
-        'Cache-Control': 'no-cache' });
+        'Cache-Control': 'no-cache', 'Content-Security-Policy': POLICY });
       res.end(data);
     });
   });
