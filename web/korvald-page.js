@@ -747,6 +747,7 @@
     }
     // The name refused: the game waits while the form asks for another.
     if (answer.error === 'name_taken' || (answer.error === 'parse_error' && /^the name /.test(reason))) {
+      remember(NAME_KEY, '');
       askName('Not sent: ' + reason + '. Choose another name.');
       return;
     }

@@ -7,7 +7,9 @@
 //    press the button again); a button reached with Tab takes SPACE; the name box keeps
 //    its keys;
 //  - a run that cannot go to the table says why where the table's link would be, and a
-//    site with no table says nothing.
+//    site with no table says nothing;
+//  - finished games go to the table one after another, in order, through a busy server
+//    and a refused name.
 //   node page_faults_test.js chromium|firefox SITE_URL SITE_DIR [TEST_NAME...]
 // (SITE_URL serves nodata/, shortdata/ and junkdata/ beside the site; SITE_DIR is the
 // built site, served again by the ticket stand-in.)
@@ -204,7 +206,65 @@ async function tableTroubleIsSaid(b) {
   }
 }
 
-const tests = { dataFileFaults, buttonsLeaveSpaceToTheGame, tableTroubleIsSaid };
+// Finished games go to the table in the order they ended: the form asks for the name
+// once, a busy server gets the game again, a refused name brings the form back with the
+// server's words, and a game refused for good holds back its run's later games.
+async function gamesWaitTheirTurn(b) {
+  const stub = await startTicketStub(siteDir);
+  const state = `({ form: !document.getElementById('submit-score').hidden,
+    line: document.getElementById('score-line').textContent,
+    said: document.getElementById('score-answer').textContent,
+    waiting: KorvaldPage.table.sending.queue.length, name: localStorage.getItem('korvald/name') })`;
+  const gameOver = (score) => b.eval(`KorvaldPage.gameOver(${score}), true`);
+  const send = async (name) => {
+    await b.eval(`document.getElementById('player-name').value = ${JSON.stringify(name)}, true`);
+    const [x, y] = await b.eval(middleOf('submit-button'));
+    await b.click(x, y);
+  };
+  const sent = () => stub.received.map((g) => `${g.score}:${g.name}`).join(' ');
+  try {
+    await b.open(`${stub.url}/?mute=1`);
+    await b.eval("localStorage.removeItem('korvald/name'), true");
+    await b.waitFor('KorvaldPage.started && KorvaldPage.table.ticket', 20000, 'a ticket');
+    await gameOver(100);
+    await gameOver(200);
+    let seen = await b.eval(state);
+    check(seen.form && /100 points \(and 1 more game waiting\)/.test(seen.line) && stub.received.length === 0,
+      `two games over with no name: the form asks ("${seen.line}") and nothing is sent`);
+
+    stub.scores = ['busy', 'listed', 'name', 'listed'];
+    await send('Ann');
+    await b.waitFor("/goes again in/.test(document.getElementById('score-answer').textContent)", 5000, 'the busy answer');
+    seen = await b.eval(state);
+    check(!seen.form && /^Not listed for now: every checker is busy.*goes again in 2 s\.$/.test(seen.said),
+      `a busy server: the page says "${seen.said}"`);
+    await b.waitFor("!document.getElementById('submit-score').hidden", 10000, 'the form again for the refused name');
+    seen = await b.eval(state);
+    check(sent() === '100:Ann 100:Ann 200:Ann' && /^Not sent: the name holds a control character\. Choose another name\.$/.test(seen.said) &&
+      /200 points\./.test(seen.line) && seen.name === '',
+      `the first game again, then the second with its name refused: sent ${sent()}, the page says "${seen.said}"`);
+    await send('Bo');
+    await b.waitFor("KorvaldPage.table.sending.queue.length === 0 && /^Verified/.test(document.getElementById('score-answer').textContent)", 5000, 'the second game listed');
+    seen = await b.eval(state);
+    check(sent() === '100:Ann 100:Ann 200:Ann 200:Bo' && !seen.form && seen.name === 'Bo',
+      `with another name the second game is listed: sent ${sent()}, "${seen.said}"`);
+
+    // Refused for good: the run's next game is not sent, and the page says why.
+    stub.scores = ['mismatch'];
+    await gameOver(300);
+    await b.waitFor("/^Not listed/.test(document.getElementById('score-answer').textContent)", 5000, 'the refusal');
+    await gameOver(400);
+    await sleep(300);
+    seen = await b.eval(state);
+    check(sent().endsWith('200:Bo 300:Bo') && seen.waiting === 0 && /cannot go to the table: an earlier game of its run was not listed/.test(seen.said),
+      `after a refusal for good the run's next game is held back: sent ${sent()}, "${seen.said}"`);
+  } finally {
+    await b.eval('localStorage.clear(), true').catch(() => {});
+    await stub.close();
+  }
+}
+
+const tests = { dataFileFaults, buttonsLeaveSpaceToTheGame, tableTroubleIsSaid, gamesWaitTheirTurn };
 (async () => {
   const launch = which === 'firefox' ? firefox : chromium;
   for (const [name, test] of Object.entries(tests)) {

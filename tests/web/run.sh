@@ -11,7 +11,8 @@
 #    words, the buttons beside the picture, the pause of a hidden tab (page_test.js);
 #  - the page's own faults, in Chromium and in Firefox: a data file missing, cut short or
 #    of junk said in words, SPACE left to the game after a click on a button, a run that
-#    cannot go to the table saying so (page_faults_test.js, with ticket_stub.js);
+#    cannot go to the table saying so, finished games sent in order through a busy
+#    server and a refused name (page_faults_test.js, with ticket_stub.js);
 #  - the static host's script (scripts/serve-site.py): its command line and what it
 #    serves (serve_site_test.py, no browser);
 #  - plays for the table: the page served by a real korvald-scores takes a ticket, sends

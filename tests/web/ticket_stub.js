@@ -5,6 +5,9 @@
 //   'ticket'  201 with a ticket          'busy'  503 with the server's words
 //   'none'    501, as a static host      'drop'  the connection closed, no answer
 //   'hang'    no answer at all
+// and POST /api/scores with the next of `stub.scores` (kept in `stub.received`):
+//   'listed'  201 and a rank             'busy'      503, Retry-After 1
+//   'name'    400, the name refused      'mismatch'  422, refused for good
 // The page comes with the strict Content-Security-Policy a table serves it with (its
 // script and style from its own files, WebAssembly compiled, nothing inline), so the
 // tests that use this server show the page works under it.
@@ -22,19 +25,37 @@ const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-
   "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 
 async function startTicketStub(siteDir) {
-  const stub = { tickets: 'ticket', asked: 0, hanging: [] };
+  const stub = { tickets: 'ticket', asked: 0, hanging: [], scores: [], received: [] };
+  const answer = (res, status, body, headers = {}) => {
+    res.writeHead(status, { 'Content-Type': 'application/json', ...headers });
+    res.end(JSON.stringify(body));
+  };
+  const SCORES = {
+    listed: (n) => [201, { id: String(n), rank: n, score: 0, frames: 100, game: 1 }],
+    busy: () => [503, { error: 'busy', message: 'every checker is busy; try again in a moment' }, { 'Retry-After': '1' }],
+    name: () => [400, { error: 'parse_error', message: 'the name holds a control character' }],
+    mismatch: () => [422, { error: 'score_mismatch', message: 'the recording plays into another score than the one claimed' }],
+  };
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
+    if (url.pathname === '/api/scores' && req.method === 'POST') {
+      let body = '';
+      req.on('data', (d) => { body += d; });
+      req.on('end', () => {
+        const sent = JSON.parse(body);
+        stub.received.push(sent);
+        const [status, reply, headers] = SCORES[stub.scores.shift() || 'listed'](stub.received.length);
+        if (status === 201) reply.score = sent.score;
+        answer(res, status, reply, headers);
+      });
+      return undefined;
+    }
     if (url.pathname === '/api/tickets') {
       stub.asked += 1;
       req.resume();
-      const answer = (status, body) => {
-        res.writeHead(status, { 'Content-Type': 'application/json' });
-        res.end(JSON.stringify(body));
-      };
       switch (stub.tickets) {
-        case 'ticket': return answer(201, { ticket: '0123456789abcdef0123456789abcdef', seed: 77 });
-        case 'busy': return answer(503, { error: 'busy', message: 'the server is busy' });
+        case 'ticket': return answer(res, 201, { ticket: `0123456789abcdef0123456789abc${String(stub.asked).padStart(3, '0')}`, seed: 77 });
+        case 'busy': return answer(res, 503, { error: 'busy', message: 'the server is busy' });
         case 'none': res.writeHead(501); return res.end();
         case 'drop': return req.socket.destroy();
         default: stub.hanging.push(res); return undefined;
