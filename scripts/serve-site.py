@@ -2,10 +2,10 @@
 # SPDX-FileCopyrightText: 2026 the Korvald developers
 # SPDX-License-Identifier: MIT
 """Serves the browser build's site as a good static host would: a file's pre-compressed
-copy (NAME.gz) to browsers that take gzip, and cache headers (the game's own files are
-checked with the server at each visit, the songs and icons kept for a day).
-    python3 scripts/serve-site.py FOLDER [PORT]     (on 127.0.0.1; PORT 0: any free one)
-"""
+copy (NAME.gz) to browsers that take gzip, a folder's index.html the same way, and cache
+headers (the game's own files are checked with the server at each visit, the songs and
+icons kept for a day)."""
+import argparse
 import email.utils
 import functools
 import http.server
@@ -31,6 +31,10 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
 
     def send_head(self):
         path = self.translate_path(self.path)
+        # A folder asked for with its slash is its index.html (without it, the base
+        # class sends the redirect that adds the slash).
+        if os.path.isdir(path) and self.path.split('?', 1)[0].endswith('/'):
+            path = os.path.join(path, 'index.html')
         compressed = path + '.gz'
         takes_gzip = 'gzip' in self.headers.get('Accept-Encoding', '')
         if not (takes_gzip and os.path.isfile(path) and os.path.isfile(compressed)
@@ -58,16 +62,50 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         return f
 
 
-def main():
-    if len(sys.argv) not in (2, 3):
-        sys.exit(__doc__.strip())
-    folder = sys.argv[1]
-    port = int(sys.argv[2]) if len(sys.argv) == 3 else 8000
-    handler = functools.partial(SiteHandler, directory=folder)
-    with http.server.ThreadingHTTPServer(('127.0.0.1', port), handler) as server:
-        print(f'Serving {folder} on http://127.0.0.1:{server.server_address[1]}/', flush=True)
-        server.serve_forever()
+def port_number(text):
+    try:
+        port = int(text, 10)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f'"{text}" is not a port number (0 to 65535)')
+    if not 0 <= port <= 65535:
+        raise argparse.ArgumentTypeError(f'{port} is not a port number (0 to 65535)')
+    return port
+
+
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(
+        prog='serve-site.py', usage='%(prog)s [-h] FOLDER [PORT]', description=__doc__,
+        epilog='It listens on 127.0.0.1 only and prints the address it serves.')
+    parser.add_argument('folder', nargs='?', metavar='FOLDER', help='the site to serve (build-web/site after '
+                        '"bash scripts/web.sh build")')
+    parser.add_argument('port', nargs='?', metavar='PORT', type=port_number, default=8000,
+                        help='the port to listen on (default 8000; 0: any free one)')
+    options, unknown = parser.parse_known_args(argv)
+    if unknown:
+        parser.error(f'no such option or argument: {" ".join(unknown)}')
+    if options.folder is None:
+        parser.error('the site folder to serve is missing')
+    if not os.path.isdir(options.folder):
+        parser.error(f'the folder "{options.folder}" does not exist or is not a folder')
+    if not os.path.isfile(os.path.join(options.folder, 'index.html')):
+        parser.error(f'the folder "{options.folder}" holds no index.html: it is not a site')
+    return options
+
+
+def main(argv):
+    options = parse_arguments(argv)
+    handler = functools.partial(SiteHandler, directory=options.folder)
+    try:
+        server = http.server.ThreadingHTTPServer(('127.0.0.1', options.port), handler)
+    except OSError as error:
+        sys.exit(f'serve-site.py: cannot listen on 127.0.0.1:{options.port}: {error.strerror}')
+    with server:
+        print(f'Serving {options.folder} on http://127.0.0.1:{server.server_address[1]}/', flush=True)
+        try:
+            server.serve_forever()
+        except KeyboardInterrupt:
+            pass
 
 
 if __name__ == '__main__':
-    main()
+    main(sys.argv[1:])

@@ -60,11 +60,11 @@ emcmake cmake -S . -B "$web/cmake" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
     -DKORVALD_PACK_DIR="$root/$web/pack" >/dev/null
 cmake --build "$web/cmake" -j"$(nproc)"
 cp "$web/cmake/korvald.js" "$web/cmake/korvald.wasm" "$web/cmake/korvald.data" "$site/"
-cp web/index.html web/korvald-page.js web/manifest.webmanifest web/service-worker.js "$site/"
+cp web/index.html web/korvald-page.js web/korvald-page.css web/manifest.webmanifest web/service-worker.js "$site/"
 cp LICENSE "$site/LICENSE.txt"
 cp "$native"/art/korvald_icon_{64,128,256}.png "$site/"
 # Compressed copies beside the files that shrink, for hosts that serve them as they are.
-for f in "$site"/*.html "$site"/*.js "$site"/*.wasm "$site"/*.data "$site"/*.json "$site"/*.webmanifest; do
+for f in "$site"/*.html "$site"/*.css "$site"/*.js "$site"/*.wasm "$site"/*.data "$site"/*.json "$site"/*.webmanifest; do
     gzip -9 -n -k -f "$f"
 done
 echo "Site in $site:"

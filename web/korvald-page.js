@@ -20,6 +20,12 @@
   var MAX_SCRIPT_BYTES = 64 * 1024 * 1024;
   var RECORDING_FILE = '/recording.txt';
   var NAME_KEY = 'korvald/name';
+  // '1' once this site has given a ticket, '0' once it said it has no table.
+  var TABLE_KEY = 'korvald/table';
+  // The game's pictures, fonts and sounds, in one file beside its script.
+  var DATA_FILE = 'korvald.data';
+  var SITE_INCOMPLETE = 'Reload the page; if this stays, the site is incomplete or ' +
+    'holds files of two versions of the game.';
   // A ticket that has not come by then is not waited for: the run starts with a seed of
   // its own and sends nothing.
   var TICKET_WAIT_MS = 1500;
@@ -28,6 +34,9 @@
   var KEYS = { Space: [SPACE, 32], Enter: [SPACE, 13], NumpadEnter: [SPACE, 1013],
                Escape: [ESCAPE, 27] };
 
+  // The page shows its picture only once this script runs (without it, the words say
+  // to turn on JavaScript).
+  document.documentElement.classList.remove('no-script');
   var params = new URLSearchParams(location.search);
   var flag = function (name) { return params.has(name) && params.get(name) !== '0'; };
   var headless = flag('headless');
@@ -89,6 +98,12 @@
       .replace(/\/input\.txt:(\d+):/g, 'line $1:')
       .replace(/\/input\.txt/g, 'the replay');
     if (/the replay|^line \d+:/m.test(text)) return 'The replay cannot be played: it is not a Korvald recording.\n' + text;
+    // The pictures and fonts come from the data file alone: one that cannot be read
+    // means the file is damaged.
+    if (/^Could not load (font )?picture /m.test(text)) {
+      return 'The game\'s data file ' + DATA_FILE + ' is damaged: the game cannot read its ' +
+             'pictures. ' + SITE_INCOMPLETE + '\n' + text.split('\n').slice(0, 2).join('\n');
+    }
     return 'The game stopped (exit code ' + code + ')' + (text ? ':\n' + text : '.');
   }
 
@@ -262,12 +277,12 @@
   function releaseAll() { page.keyEvents.push({ releaseAll: true, code: 0, kind: 0, device: 0, button: 0 }); }
 
   // The recording of the last game is offered between games: the next shot is the next
-  // game's start.
+  // game's start. (The form that asks for the player's name stays: only its own buttons
+  // close it, as a SPACE tapped at the game over is a reflex.)
   function firing(code, down) {
-    if (code === SPACE && down && (!$('recording').hidden || !$('submit-score').hidden)) {
+    if (code === SPACE && down && !$('recording').hidden) {
       setTimeout(function () {
         $('recording').hidden = true;
-        $('submit-score').hidden = true;
         fit();
       }, 0);
     }
@@ -282,15 +297,15 @@
     [8, 9].forEach(function (b) { queueKey(ESCAPE, false, GAMEPAD, pad, b); });
   };
 
-  // A focused button or link takes Enter and SPACE as a press of itself.
-  // (A button clicked with the mouse keeps the focus but not the look of it: SPACE then
-  // still fires.)
+  // A button or link that has the focus takes Enter and SPACE as a press of itself. Only
+  // Tab gives it the focus: a click or a touch leaves the focus with the game (see
+  // keepFocusWithTheGame). Whether it looks focused (:focus-visible) is the browser's
+  // guess, and Firefox's differs from Chromium's: it is not asked.
   function onControl(e) {
     var target = e.target;
     if (typing(e)) return true;
     if (!target || (target.tagName !== 'BUTTON' && target.tagName !== 'A')) return false;
-    if (e.code !== 'Enter' && e.code !== 'NumpadEnter' && e.code !== 'Space') return false;
-    try { return target.matches(':focus-visible'); } catch (err) { return true; }
+    return e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Space';
   }
 
   // Keys typed into a text field (the player's name) are the field's, not the game's.
@@ -353,8 +368,24 @@
     window.addEventListener('blur', releaseAll);
   }
 
+  // A click or a touch on a button or link, or on the picture, leaves the focus with the
+  // game, so that SPACE and Enter go on firing after it; a browser would keep them on
+  // the button clicked, and press it again. Tab still moves to the buttons, and a text
+  // field (the player's name) takes the focus and its keys as ever.
+  function keepFocusWithTheGame() {
+    document.addEventListener('pointerdown', function (e) {
+      if (typing(e)) return;
+      var focused = document.activeElement;
+      if (focused && focused !== document.body && focused.blur) focused.blur();
+    }, true);
+    document.addEventListener('mousedown', function (e) {
+      if (e.target && e.target.closest && e.target.closest('button, a')) e.preventDefault();
+    }, true);
+  }
+
   // The keys and buttons that are the page's own work from the start, game or not.
   function listenForPageKeys() {
+    keepFocusWithTheGame();
     window.addEventListener('keydown', function (e) {
       if (e.repeat || onControl(e)) return;
       if (e.code === 'F11') { e.preventDefault(); page.toggleFullscreen(); }
@@ -523,31 +554,71 @@
       /^https?:$/.test(location.protocol) && typeof fetch === 'function';
   }
 
-  // A ticket from the server that served this page, or null; never waits long.
+  // A ticket from the server that served this page, or null; never waits long. A run
+  // without one says so where the table's link would be, unless the site has no table.
   function takeTicket() {
     if (!wantsTicket()) return Promise.resolve(null);
     var controller = typeof AbortController === 'function' ? new AbortController() : null;
     var timer = setTimeout(function () { if (controller) controller.abort(); }, TICKET_WAIT_MS);
+    var late = function () { return { late: true }; };
     var asked = fetch('/api/tickets', { method: 'POST', body: '', cache: 'no-store',
                                         signal: controller ? controller.signal : undefined })
-      .then(function (r) { return r.status === 201 ? r.json() : null; })
-      .then(function (answer) {
-        if (!answer || typeof answer.ticket !== 'string' || typeof answer.seed !== 'number') return null;
-        return { id: answer.ticket, seed: answer.seed };
+      .then(function (r) {
+        // A static host has no table: it knows no such address or no POST.
+        if (r.status === 404 || r.status === 405 || r.status === 501) return { none: true };
+        return r.json().catch(function () { return null; }).then(function (answer) {
+          if (!answer && r.status < 500) return { none: true };  // not our server's words
+          if (r.status === 201 && answer && typeof answer.ticket === 'string' &&
+              typeof answer.seed === 'number') {
+            return { ticket: { id: answer.ticket, seed: answer.seed } };
+          }
+          var said = answer && typeof answer.message === 'string' ? answer.message : '';
+          return { refused: said || 'the server answered ' + r.status };
+        });
       })
-      .catch(function () { return null; });
-    var late = new Promise(function (resolve) { setTimeout(function () { resolve(null); }, TICKET_WAIT_MS + 100); });
-    return Promise.race([asked, late]).then(function (ticket) {
+      .catch(function () {
+        return controller && controller.signal.aborted ? late() : { unreachable: true };
+      });
+    var waited = new Promise(function (resolve) { setTimeout(function () { resolve(late()); }, TICKET_WAIT_MS + 100); });
+    return Promise.race([asked, waited]).then(function (outcome) {
       clearTimeout(timer);
+      var ticket = outcome.ticket || null;
       table.ticket = ticket;
       table.gamesOver = 0;
       table.gamesSent = 0;
       table.offered = null;
-      if (ticket) table.served = true;
-      $('table-link').hidden = !table.served;
-      $('submit-score').hidden = true;
+      if (ticket) {
+        table.served = true;
+        remember(TABLE_KEY, '1');
+      } else if (outcome.none) {
+        remember(TABLE_KEY, '0');
+      }
+      sayTableTrouble(noTicketReason(outcome));
       return ticket;
     });
+  }
+
+  // Why this run cannot go to the table, or '' when it can or the site has none. A
+  // server that does not answer at all is taken for a table only where this browser
+  // got a ticket from it before, or where the page itself has just come from it (and
+  // not from the copy kept for offline play, which a static host's site has too).
+  function noTicketReason(outcome) {
+    var cannot = ': this game cannot go to the table.';
+    if (outcome.ticket || outcome.none) return '';
+    if (outcome.refused) return 'The score table gave no ticket (' + outcome.refused + ')' + cannot;
+    var known = remembered(TABLE_KEY) === '1' || table.served ||
+      !(navigator.serviceWorker && navigator.serviceWorker.controller);
+    if (!known) return '';
+    if (outcome.late) return 'The score table did not answer in time' + cannot;
+    return 'The score table cannot be reached' + cannot;
+  }
+
+  function sayTableTrouble(text) {
+    var note = $('table-note');
+    note.textContent = text;
+    note.hidden = !text;
+    $('table-link').hidden = !table.served || !!text;
+    fit();
   }
 
   function simulationVersion() {
@@ -567,35 +638,70 @@
     answer.hidden = !text;
   }
 
+  // ---- each finished game sent to the table --------------------------------------
+  // Games wait in one queue, in the order they ended, and go one after another: the
+  // server checks a run's games in order, so a game that could not go yet holds the
+  // later ones back rather than losing them. With the player's name known each goes by
+  // itself; without it the form asks for the name, and only its own buttons close it.
+  var RETRY_FIRST_MS = 2000, RETRY_MOST_MS = 60000;
+  var sending = { queue: [], busy: false, retryTimer: null, retryMs: RETRY_FIRST_MS,
+                  refusedRuns: {} };
+  table.sending = sending;
+
   function offerSubmission(score, recording) {
     if (!table.ticket) return;
     table.gamesOver += 1;
     var game = { ticket: table.ticket, number: table.gamesOver, score: score,
                  recording: recording, version: simulationVersion(), sent: false };
     table.offered = game;
-    var form = $('submit-score');
-    $('score-line').textContent = 'Game over: ' + score + ' points.';
-    $('player-name').value = remembered(NAME_KEY) || '';
-    var inOrder = game.number === table.gamesSent + 1;
-    $('submit-button').disabled = !inOrder;
-    $('player-name').disabled = !inOrder;
-    say(inOrder ? '' : 'This game cannot go to the table: the games of a run go there in ' +
-        'order, and an earlier game of this run was not sent. Leave to the title and ' +
-        'press Esc for a fresh run.');
-    form.hidden = false;
+    sending.queue.push(game);
+    sendNext();
   }
 
-  // Sends the offered game; the game goes on meanwhile.
-  function submitScore(e) {
-    e.preventDefault();
-    var game = table.offered;
-    if (!game || game.sent || game.sending) return;
-    var name = $('player-name').value.trim();
-    if (!name) { say('Type a name first (1 to 20 characters).'); return; }
-    remember(NAME_KEY, name);
+  function playerName() { return (remembered(NAME_KEY) || '').trim(); }
+
+  // Sends the first waiting game, when nothing is on its way and the name is known.
+  function sendNext() {
+    clearTimeout(sending.retryTimer);
+    sending.retryTimer = null;
+    while (sending.queue.length && sending.refusedRuns[sending.queue[0].ticket.id]) {
+      var lost = sending.queue.shift();
+      say('Game over: ' + lost.score + ' points. This game cannot go to the table: an ' +
+          'earlier game of its run was not listed, and the server checks a run\u2019s games in ' +
+          'order. Leave to the title and press Esc for a fresh run.');
+    }
+    if (sending.busy || !sending.queue.length) return;
+    var name = playerName();
+    if (!name) { askName(''); return; }
+    send(sending.queue[0], name);
+  }
+
+  // The form, for the name alone: the first waiting game's score, and why it asks again
+  // when the server refused the name.
+  function askName(why) {
+    var game = sending.queue[0];
+    var waiting = sending.queue.length;
+    $('score-line').textContent = 'Game over: ' + game.score + ' points' +
+      (waiting > 1 ? ' (and ' + (waiting - 1) + ' more game' + (waiting > 2 ? 's' : '') + ' waiting)' : '') +
+      '. Your name for the table:';
+    var box = $('player-name');
+    if (!box.value) box.value = remembered(NAME_KEY) || '';
+    box.disabled = false;
+    $('submit-button').disabled = false;
+    if (why) say(why);
+    $('submit-score').hidden = false;
+    fit();
+  }
+
+  function closeForm() {
+    $('submit-score').hidden = true;
+    fit();
+  }
+
+  function send(game, name) {
+    sending.busy = true;
     game.sending = true;
-    $('submit-button').disabled = true;
-    say('Sending the game; the server plays it again to check it\u2026');
+    say('Sending the game (' + game.score + ' points); the server plays it again to check it\u2026');
     fetch('/api/scores', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
@@ -604,29 +710,69 @@
                              version: game.version, recording: game.recording }),
     }).then(function (r) {
       return r.json().catch(function () { return {}; }).then(function (answer) {
-        return { status: r.status, answer: answer };
+        return { status: r.status, answer: answer || {},
+                 retryAfter: Number(r.headers.get('Retry-After')) || 0 };
       });
-    }).then(function (reply) {
-      game.sending = false;
-      var answer = reply.answer || {};
-      if (reply.status === 201) {
-        game.sent = true;
-        if (game.ticket === table.ticket) table.gamesSent = Math.max(table.gamesSent, game.number);
-        say('Verified: rank ' + answer.rank + ' with ' + answer.score + ' points.', answer.id);
-        return;
-      }
-      if (answer.error === 'ticket_used') {
-        game.sent = true;
-        if (game.ticket === table.ticket) table.gamesSent = Math.max(table.gamesSent, game.number);
-      } else if (game === table.offered) {
-        $('submit-button').disabled = false;
-      }
-      say('Not listed: ' + (answer.message || ('the server answered ' + reply.status)) + '.');
-    }).catch(function () {
-      game.sending = false;
-      if (game === table.offered) $('submit-button').disabled = false;
-      say('The score server cannot be reached; the game was not sent. Try again later.');
-    });
+    }, function () {
+      return { status: 0, answer: {}, retryAfter: 0 };
+    }).then(function (reply) { answered(game, reply); });
+  }
+
+  function answered(game, reply) {
+    sending.busy = false;
+    game.sending = false;
+    var answer = reply.answer;
+    var reason = typeof answer.message === 'string' ? answer.message : '';
+    if (reply.status === 201 || answer.error === 'ticket_used') {
+      // Listed, or listed already (an answer lost on its way back).
+      sending.queue.shift();
+      game.sent = true;
+      if (game.ticket === table.ticket) table.gamesSent = Math.max(table.gamesSent, game.number);
+      sending.retryMs = RETRY_FIRST_MS;
+      if (reply.status === 201) say('Verified: rank ' + answer.rank + ' with ' + answer.score + ' points.', answer.id);
+      else say('Already listed: ' + reason + '.');
+      sendNext();
+      return;
+    }
+    var worthRetrying = reply.status === 0 || reply.status >= 500 || answer.error === 'busy' ||
+      answer.error === 'rate_limited';
+    if (worthRetrying && answer.error !== 'internal') {
+      var wait = Math.max(sending.retryMs, reply.retryAfter * 1000);
+      sending.retryMs = Math.min(RETRY_MOST_MS, sending.retryMs * 2);
+      say((reply.status === 0 ? 'The score server cannot be reached' : 'Not listed for now: ' +
+           (reason || 'the server answered ' + reply.status)) +
+          '; the game goes again in ' + Math.round(wait / 1000) + ' s.');
+      sending.retryTimer = setTimeout(sendNext, wait);
+      return;
+    }
+    // The name refused: the game waits while the form asks for another.
+    if (answer.error === 'name_taken' || (answer.error === 'parse_error' && /^the name /.test(reason))) {
+      remember(NAME_KEY, '');
+      askName('Not sent: ' + reason + '. Choose another name.');
+      return;
+    }
+    // Refused for good: its run's later games would be checked against it.
+    sending.queue.shift();
+    sending.refusedRuns[game.ticket.id] = true;
+    say('Not listed: ' + (reason || 'the server answered ' + reply.status) + '.');
+    sendNext();
+  }
+
+  // The form's Send: the name kept, the form closed, the waiting games sent.
+  function submitScore(e) {
+    e.preventDefault();
+    var name = $('player-name').value.trim();
+    if (!name) { say('Type a name first (1 to 20 characters).'); return; }
+    remember(NAME_KEY, name);
+    closeForm();
+    sendNext();
+  }
+
+  // The form's Not now: the games wait; the next game over asks again.
+  function notNow() {
+    closeForm();
+    say(sending.queue.length ? 'Not sent yet: ' + (sending.queue.length === 1 ? 'the game waits' :
+        'the ' + sending.queue.length + ' games wait') + ' until you give a name.' : '');
   }
 
   page.finished = function (code) {
@@ -777,31 +923,77 @@
     screen.addEventListener('pointerdown', start);
   }
 
-  // Loading progress, from what the game's loader reports ("… (done/total)").
-  function showProgress(text) {
+  // Loading progress: the share of the game's data file downloaded.
+  function showProgress(share) {
     if (fatalShown) return;
-    var match = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
-    if (!match) return;
-    var share = Math.min(1, Number(match[1]) / Math.max(1, Number(match[2])));
+    share = Math.max(0, Math.min(1, share));
     $('progress').firstElementChild.style.width = (share * 100).toFixed(1) + '%';
     $('gesture-text').textContent = 'Loading\u2026 ' + Math.round(share * 100) + '%';
+  }
+
+  // ---- the game's data file (its pictures, fonts and sounds) ------------------------
+  // The page downloads it itself, so that a missing or damaged file is said in words
+  // (the loader of the game's script would only throw, leaving "Loading" up), and keeps
+  // it for every run of the visit. The loader asks for it by name and size.
+  function fetchGameData() {
+    return new Promise(function (resolve, reject) {
+      var request = new XMLHttpRequest();
+      request.open('GET', DATA_FILE, true);
+      request.responseType = 'arraybuffer';
+      request.onprogress = function (e) {
+        if (e.lengthComputable && e.total > 0) showProgress(e.loaded / e.total);
+      };
+      request.onerror = function () {
+        reject(new Error('The game\'s data (' + DATA_FILE + ') could not be downloaded: the ' +
+                         'network failed. Reload the page to try again.'));
+      };
+      request.onload = function () {
+        if (request.status === 200 && request.response) { resolve(request.response); return; }
+        var answer = request.status + (request.statusText ? ' ' + request.statusText : '');
+        reject(new Error(request.status === 404
+          ? 'The site is incomplete: the game\'s data file ' + DATA_FILE + ' is not there ' +
+            '(the server says 404 Not Found).'
+          : 'The game\'s data file ' + DATA_FILE + ' could not be downloaded (the server ' +
+            'says ' + answer + ').'));
+      };
+      request.send();
+    });
+  }
+
+  var gameData = null;
+  function preloadedPackage(data) {
+    return function (name, size) {
+      if (data.byteLength !== size) {
+        page.fatal('The game\'s data file ' + DATA_FILE + ' is damaged: it holds ' +
+                   data.byteLength + ' bytes where the game expects ' + size + '. ' +
+                   SITE_INCOMPLETE);
+      }
+      return data;
+    };
   }
 
   // One run of the program: its script, its files, its main. A new run loads it afresh,
   // so it starts as the program does, with nothing left over from the one before.
   var files = null;
   function loadProgram(firstRun) {
+    gameData.then(function (data) { startProgram(firstRun, data); }, function (e) {
+      page.fatal(e && e.message ? e.message : String(e));
+    });
+  }
+
+  function startProgram(firstRun, data) {
     window.Module = {
       print: log,
       printErr: logError,
       canvas: page.canvas,
-      setStatus: showProgress,
+      getPreloadedPackage: preloadedPackage(data),
       onAbort: function (what) {
         page.fatal('The game stopped: ' + (what && what.message ? what.message : what));
       },
       onRuntimeInitialized: function () {
         if (page.marks.loaded === null) page.marks.loaded = performance.now();
         files.then(function (results) {
+          if (fatalShown) return;
           results[1]();
           restoreSettings();
           if (firstRun && !headless) waitForGesture();
@@ -865,6 +1057,8 @@
 
   // Everything the game needs besides itself, fetched while it loads.
   $('submit-score').addEventListener('submit', submitScore);
+  $('not-now').addEventListener('click', notNow);
+  gameData = fetchGameData();
   files = Promise.all([fetchInput(), loadSongs(), takeTicket()]);
   files.catch(function (e) { page.fatal(e && e.message ? e.message : String(e)); });
   loadProgram(true);

@@ -91,6 +91,23 @@ class Firefox {
     }
   }
 
+  // A click of the left button at a point of the viewport (CSS pixels).
+  async click(x, y) {
+    await this.send('input.performActions', { context: this.context, actions: [{
+      type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+        { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+        { type: 'pointerDown', button: 0 }, { type: 'pause', duration: 50 },
+        { type: 'pointerUp', button: 0 }] }] });
+  }
+
+  // A press and a release of a key: ' ', or a WebDriver key code ('\uE004' Tab,
+  // '\uE007' Enter).
+  async press(value, holdMs = 60) {
+    await this.send('input.performActions', { context: this.context, actions: [{
+      type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value },
+        { type: 'pause', duration: holdMs }, { type: 'keyUp', value }] }] });
+  }
+
   async close() {
     try { await this.send('session.end', {}); } catch (e) { /* gone already */ }
     this.child.kill();

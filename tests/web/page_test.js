@@ -105,7 +105,7 @@ async function failuresAreSaid(browser) {
 // Boxes of the picture, the buttons and the recording link, in page pixels.
 const boxes = `(() => {
   const box = (el) => { const r = el.getBoundingClientRect(); return { id: el.id || el.tagName, x: r.x, y: r.y, w: r.width, h: r.height }; };
-  return [document.getElementById('screen'), ...document.querySelectorAll('#bar > button, #recording, #submit-score, #score-answer, #table-link')]
+  return [document.getElementById('screen'), ...document.querySelectorAll('#bar > button, #recording, #submit-score, #score-answer, #table-link, #table-note')]
     .filter((el) => !el.hidden && el.getClientRects().length).map(box);
 })()`;
 const overlap = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -138,12 +138,17 @@ async function barBesidePicture(browser) {
     const turn = await page.eval("!document.getElementById('turn').hidden");
     check(turn === (height > width), `at ${width}x${height} the page ${turn ? 'says' : 'does not say'} to turn the phone`);
   }
-  // The next game's first shot takes the link away.
+  // The next game's first shot takes the link away; the form that asks for a name stays
+  // (a SPACE at the game over is a reflex), until its own Not now closes it.
   await setViewport(page, 1280, 800);
   await press(page, 'Space');
   await page.waitFor("document.getElementById('recording').hidden", 2000, 'the link to go').catch(() => {});
-  check(await page.eval("document.getElementById('recording').hidden && document.getElementById('submit-score').hidden"),
-    'the link and the form go when the next game starts');
+  check(await page.eval("document.getElementById('recording').hidden && !document.getElementById('submit-score').hidden"),
+    'the link goes when the next game starts, and the form stays');
+  await page.eval("document.getElementById('not-now').click(); true");
+  const waiting = await page.eval("({ form: document.getElementById('submit-score').hidden, waiting: KorvaldPage.table.sending.queue.length, said: document.getElementById('score-answer').textContent })");
+  check(waiting.form && waiting.waiting === 1 && /the game waits until you give a name/.test(waiting.said),
+    `Not now closes the form and the game waits: "${waiting.said}"`);
 }
 
 async function scalingFills(browser) {

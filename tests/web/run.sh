@@ -9,6 +9,12 @@
 #  - plays the page as a player would (plays_test.js);
 #  - checks the page around the game: a fresh run after the game ends, failures said in
 #    words, the buttons beside the picture, the pause of a hidden tab (page_test.js);
+#  - the page's own faults, in Chromium and in Firefox: a data file missing, cut short or
+#    of junk said in words, SPACE left to the game after a click on a button, a run that
+#    cannot go to the table saying so, finished games sent in order through a busy
+#    server and a refused name (page_faults_test.js, with ticket_stub.js);
+#  - the static host's script (scripts/serve-site.py): its command line and what it
+#    serves (serve_site_test.py, no browser);
 #  - plays for the table: the page served by a real korvald-scores takes a ticket, sends
 #    a scripted game, the table page lists it and its Watch link replays it as the desktop
 #    does (scores_test.js; about a minute and a half: the game is played in real time).
@@ -40,6 +46,12 @@ ln -s "$root/$native/art" "$work/desktop/art"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
+
+if python3 tests/web/serve_site_test.py >"$work/serve-site.log" 2>&1; then
+    pass "the site's static server takes its arguments and serves compressed copies"
+else
+    fail "the site's static server: $(tail -5 "$work/serve-site.log")"
+fi
 
 # Pixels of a PNG as raw RGB, hashed.
 pixels() { ffmpeg -v error -i "$1" -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1; }
@@ -104,6 +116,24 @@ fi
 # input-script limit (sparse: it takes no room on disk).
 head -c 600 /dev/urandom | base64 >"$work/site/garbage.txt"
 truncate -s 70M "$work/site/huge.txt"
+# Sites beside the real one whose data file is missing, cut short, or junk of its size.
+for broken in nodata shortdata junkdata; do
+    mkdir "$work/site/$broken"
+    for f in build-web/site/*; do
+        case ${f##*/} in korvald.data | korvald.data.gz) ;; *) ln -s "$(realpath "$f")" "$work/site/$broken/" ;; esac
+    done
+done
+data_bytes=$(stat -c %s build-web/site/korvald.data)
+head -c 500000 build-web/site/korvald.data >"$work/site/shortdata/korvald.data"
+head -c "$data_bytes" /dev/urandom >"$work/site/junkdata/korvald.data"
+for browser in chromium firefox; do
+    if node tests/web/page_faults_test.js "$browser" "$site" "$root/build-web/site"; then
+        pass "the page's own faults are mended in $browser"
+    else
+        fail "the page's own faults in $browser"
+    fi
+done
+
 if KORVALD_SITE_DIR="$work/site" node tests/web/page_test.js "$site" "$root/$native/korvald" "$work/desktop"; then
     pass "the page around the game behaves"
 else

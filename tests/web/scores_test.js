@@ -5,6 +5,8 @@
 //  - the page takes a ticket and plays a scripted game with its seed; the game is sent
 //    from the form beside the picture, and the page shows its verified rank;
 //  - the table page lists it, the player's name (with HTML in it) shown as text;
+//  - a player whose name is known taps SPACE through the game over: the game goes by
+//    itself and is listed;
 //  - its Watch link plays the game again with a trace equal, byte for byte, to the desktop
 //    game's replay of the same recording;
 //  - the page plays on when the server stops in the middle of a run.
@@ -123,8 +125,8 @@ async function playAndSubmit(server) {
     const around = await page.eval("document.querySelector('#score-answer a').getAttribute('href')");
     check(/^\/scores\?around=\d+$/.test(around), `the answer links to the entry in the table (${around})`);
     check(await page.eval(`localStorage.getItem('korvald/name')`) === NAME, 'the name is remembered');
-    check(await page.eval("document.getElementById('submit-button').disabled"),
-      'the same game cannot be sent twice from the form');
+    check(await page.eval("document.getElementById('submit-score').hidden && KorvaldPage.table.sending.queue.length === 0"),
+      'the form closes once the name is given, and no game waits');
     // The game page keeps itself for offline play; the table, a page of the same server,
     // is never kept in its place.
     await page.waitFor("navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller || 'ready')", 20000, 'the offline copy');
@@ -174,6 +176,44 @@ async function tableAndWatch(server, game) {
       `Watch plays it again: ${lines.length} trace lines ${trace === expected ? 'equal' : 'differ from'} the desktop's replay byte for byte`);
     check(over && over.Score === game.score, `the replay ends its game with ${over && over.Score} points`);
     check(await watch.eval('KorvaldPage.table.ticket === null'), 'a replay takes no ticket');
+  } finally {
+    await browser.close();
+  }
+}
+
+// A player whose name is known taps SPACE through the game over, as a reflex: the game
+// goes to the table by itself, with no form, and is listed.
+async function knownNameTapsThrough(server) {
+  const name = 'Tapper';
+  const browser = await Browser.launch(['--autoplay-policy=no-user-gesture-required']);
+  try {
+    // The game's keys play the game; the taps are the player's own, as the page hears
+    // them. (The address holds no more keys: the server reads 8 KiB of it at most.)
+    const keys = oneGameKeys();
+    const page = await browser.open(`${server.url}/scores`);
+    await page.eval(`localStorage.setItem('korvald/name', ${JSON.stringify(name)}), true`);
+    await page.goto(`${server.url}/?mute=1&input=data:text/plain,${encodeURIComponent(keys)}`);
+    await gesture(page);
+    await page.waitFor('KorvaldPage.table.ticket', 5000, 'a ticket');
+    await page.waitFor('KorvaldPage.table.gamesOver >= 1', 120000, 'the game over');
+    const score = await page.eval('KorvaldPage.table.offered.score');
+    let formSeen = false;
+    for (let i = 0; i < 6; ++i) {
+      await page.key('Space', 'keyDown');
+      await sleep(40);
+      await page.key('Space', 'keyUp');
+      await sleep(120);
+      formSeen = formSeen || await page.eval("!document.getElementById('submit-score').hidden");
+    }
+    const answer = await page.waitFor(
+      "/Verified|Not listed|cannot/.test(document.getElementById('score-answer').textContent) && document.getElementById('score-answer').textContent",
+      30000, 'the server\'s answer');
+    formSeen = formSeen || await page.eval("!document.getElementById('submit-score').hidden");
+    check(answer.startsWith(`Verified: rank `) && answer.includes(`with ${score} points`) && !formSeen,
+      `with the name known the game went by itself through the SPACE taps: "${answer}"${formSeen ? ', but the form was shown' : ''}`);
+    const listed = JSON.parse((await request(`${server.url}/api/scores?limit=100`)).text);
+    const entry = (listed.entries || []).find((e) => e.name === name);
+    check(entry && entry.score === score, `the table lists ${name} with ${entry ? entry.score : 'nothing'} points (played ${score})`);
   } finally {
     await browser.close();
   }
@@ -262,6 +302,7 @@ async function tableShots(folder) {
     let game = null;
     await step('the game played and sent', async () => { game = await playAndSubmit(server); });
     await step('the table and the replay', () => tableAndWatch(server, game));
+    await step('a known name taps through the game over', () => knownNameTapsThrough(server));
     await step('the server stopped mid-run', () => serverGoneMidRun(server));
     if (process.env.KORVALD_TABLE_SHOTS) {
       await step('the pictures', () => tableShots(process.env.KORVALD_TABLE_SHOTS));
