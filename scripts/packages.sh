@@ -30,9 +30,10 @@ build_depends() {
 }
 
 # The score server (korvald-scores, built beside the game but not packaged): its HTTP
-# library and its two databases' client libraries (JSON comes with the game's own
-# Build-Depends, as the game's score-server client reads it too).
-scores_libraries=(libcpp-httplib-dev libsqlite3-dev libpq-dev)
+# library, its two databases' client libraries and ICU (Unicode's character properties,
+# for names; JSON comes with the game's own Build-Depends, as the game's score-server
+# client reads it too).
+scores_libraries=(libcpp-httplib-dev libsqlite3-dev libpq-dev libicu-dev)
 
 # The Debian package: building it and checking it.
 package_tools=(dpkg-dev debhelper fakeroot lintian)

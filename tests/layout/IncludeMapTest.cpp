@@ -92,6 +92,9 @@ TEST(IncludeMap, RefusesWhatTheMapForbids)
         {"app/Runner.cpp", "#include <curl/curl.h>", false},
         {"app/Runner.cpp", "#include \"net/ScoreServer.h\"", true},
         {"game/uMainform.cpp", "#include \"net/ScoreServer.h\"", false},
+        // Unicode's character data for the score server's names alone.
+        {"scores/Names.cpp", "#include <unicode/uchar.h>", true},
+        {"app/Options.cpp", "#include <unicode/uchar.h>", false},
         // A header from a folder the map does not know.
         {"app/Runner.cpp", "#include \"ipc/Socket.h\"", false},
     };

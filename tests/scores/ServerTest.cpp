@@ -155,6 +155,8 @@ TEST_P(Scores, TamperedSubmissionsAreRefusedEachWithItsReasonAndNothingIsStored)
         {"an empty name", Submission(ticket.id, "", score, rec, v), 400, "parse_error"},
         {"a name with a control character", Submission(ticket.id, "a\x1b[2Jb", score, rec, v), 400,
          "parse_error"},
+        {"a name that shows as another", Submission(ticket.id, "Bo\u034fb", score, rec, v), 400,
+         "parse_error"},
         {"NUL in the version", Submission(ticket.id, "ann", score, rec, v + '\0'), 409,
          "version_mismatch"},
         {"NUL in the recording", Submission(ticket.id, "ann", score, rec + '\0', v), 400,
