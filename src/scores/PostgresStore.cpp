@@ -231,13 +231,39 @@ public:
         return r.Text(0, 0);
     }
 
-    int64_t CountRequest(const std::string& address, const std::string& kind,
-                         int64_t windowMs) override
+    RateAnswer CountRequest(const std::string& address, const std::string& kind, int64_t nowMs,
+                            int64_t perMinute) override
     {
         Lease lease(*this);
-        Run(lease.db, sql::kForgetOldCounts, {address, kind, windowMs});
-        const Result r = Run(lease.db, sql::kCountRequest, {address, kind, windowMs});
-        return r.Int(0, 0);
+        const int64_t nowUs = nowMs * 1000;
+        const int64_t stepUs = sql::RateStepUs(perMinute);
+        const Result r = Run(lease.db, sql::kCountRequest,
+                             {address, kind, nowUs, stepUs, sql::kRateWindowUs}, &lease.prepared);
+        RateAnswer answer;
+        answer.allowed = r.Int(0, 1) != 0;
+        if (!answer.allowed) answer.retryAfterMs = sql::RateRetryMs(r.Int(0, 0), nowUs, stepUs);
+        return answer;
+    }
+
+    int64_t ForgetTickets(int64_t issuedBeforeMs, int64_t most) override
+    {
+        Lease lease(*this);
+        return Run(lease.db, sql::kForgetTickets, {issuedBeforeMs, most}).Changed();
+    }
+
+    int64_t ForgetRateCounts(int64_t nowMs, int64_t most) override
+    {
+        Lease lease(*this);
+        return Run(lease.db, sql::kForgetRateCounts, {nowMs * 1000, most}).Changed();
+    }
+
+    Durability CommitDurability() override
+    {
+        Lease lease(*this);
+        const std::string commit = Run(lease.db, "SHOW synchronous_commit").Text(0, 0);
+        const std::string fsync = Run(lease.db, "SHOW fsync").Text(0, 0);
+        return {commit != "off" && fsync == "on",
+                "synchronous_commit=" + commit + ", fsync=" + fsync};
     }
 
 private:
@@ -285,6 +311,17 @@ private:
             throw std::runtime_error(message);
         }
         PQclear(PQexec(db, "SET client_min_messages = warning"));
+        // A 201 promises the entry survives a power loss: a commit waits for its WAL to
+        // reach the disk. Whatever turned that off for this database, role or connection
+        // is overruled for ours; a stronger setting (a standby's too) is kept.
+        try {
+            if (Run(db, "SHOW synchronous_commit").Text(0, 0) == "off") {
+                Run(db, "SET synchronous_commit = on");
+            }
+        } catch (...) {
+            PQfinish(db);
+            throw;
+        }
         return db;
     }
 

@@ -201,15 +201,12 @@ void ScoreServer::Stop() { http_->stop(); }
 
 void ScoreServer::Routes()
 {
-    // True when the address has made too many requests of this kind this minute.
+    // True when the address has sent more requests of this kind than the limit allows.
     auto limited = [this](const httplib::Request& req, httplib::Response& res, const char* kind) {
-        const int64_t minute = 60'000;
-        const int64_t now = NowMs();
-        const int64_t window = now - now % minute;
-        if (store_.CountRequest(req.remote_addr, kind, window) <= settings_.rateLimit) {
-            return false;
-        }
-        res.set_header("Retry-After", std::to_string((window + minute - now) / 1000 + 1));
+        const RateAnswer answer =
+            store_.CountRequest(req.remote_addr, kind, NowMs(), settings_.rateLimit);
+        if (answer.allowed) return false;
+        res.set_header("Retry-After", std::to_string((answer.retryAfterMs + 999) / 1000));
         Refuse(res, 429, "rate_limited", "too many requests from this address; try again soon");
         return true;
     };

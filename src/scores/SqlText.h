@@ -22,6 +22,9 @@ struct Migration {
 // 3: counts kept per score and per UTC day, as entries are added: a rank is then a sum
 //    over the scores above it, a deep page starts at the score its offset falls in, and
 //    a period's total is a sum over its days.
+// 4: rate limits as buckets, one row per address and kind (a count per minute let twice
+//    the limit through at a minute's turn); unused tickets found by their age, so that
+//    the expired ones can be deleted without a scan.
 // clang-format off
 #define KORVALD_MIGRATIONS(ENTRY_ID)                                                          \
     {1,                                                                                       \
@@ -47,7 +50,13 @@ struct Migration {
      "score;"                                                                                 \
      "CREATE TABLE day_counts (day BIGINT PRIMARY KEY, n BIGINT NOT NULL);"                   \
      "INSERT INTO day_counts (day, n) SELECT verified_ms / 86400000, COUNT(*) FROM "          \
-     "entries GROUP BY verified_ms / 86400000;"}
+     "entries GROUP BY verified_ms / 86400000;"},                                         \
+    {4,                                                                                       \
+     "DROP TABLE rate_counts;"                                                                \
+     "CREATE TABLE rate_buckets (address TEXT NOT NULL, kind TEXT NOT NULL, full_at_us "      \
+     "BIGINT NOT NULL, allowed INTEGER NOT NULL, PRIMARY KEY (address, kind));"               \
+     "CREATE INDEX rate_buckets_full_at ON rate_buckets (full_at_us);"                        \
+     "CREATE INDEX tickets_unused ON tickets (issued_ms) WHERE games_submitted = 0;"}
 // clang-format on
 inline constexpr Migration kSqliteMigrationList[] = {
     KORVALD_MIGRATIONS("INTEGER PRIMARY KEY AUTOINCREMENT")};
@@ -145,11 +154,47 @@ inline constexpr const char* kWorse =
 #undef KORVALD_ENTRY_COLUMNS
 inline constexpr const char* kRecording = "SELECT recording FROM entries WHERE id = ?1";
 
-inline constexpr const char* kForgetOldCounts =
-    "DELETE FROM rate_counts WHERE address = ?1 AND kind = ?2 AND window_ms < ?3";
+// The rate limit, one bucket per address and kind, kept as the moment it is full again
+// (full_at_us): each request allowed moves that moment on by ?4 (a minute over the
+// limit), from now if it had passed; a request is allowed while the moment stays within
+// ?5 (a minute) of now ?3. One statement, so that servers sharing the database count
+// together; `allowed` says what it decided.
+#define KORVALD_BUCKET_FROM \
+    "(CASE WHEN rate_buckets.full_at_us > ?3 THEN rate_buckets.full_at_us ELSE ?3 END)"
+#define KORVALD_BUCKET_FITS "(" KORVALD_BUCKET_FROM " + ?4 - ?3 <= ?5)"
 inline constexpr const char* kCountRequest =
-    "INSERT INTO rate_counts (address, kind, window_ms, count) VALUES (?1, ?2, ?3, 1) "
-    "ON CONFLICT (address, kind, window_ms) DO UPDATE SET count = rate_counts.count + 1 "
-    "RETURNING count";
+    "INSERT INTO rate_buckets (address, kind, full_at_us, allowed) "
+    "VALUES (?1, ?2, CAST(?3 AS BIGINT) + CAST(?4 AS BIGINT), 1) "
+    "ON CONFLICT (address, kind) DO UPDATE SET "
+    "full_at_us = CASE WHEN " KORVALD_BUCKET_FITS " THEN " KORVALD_BUCKET_FROM
+    " + ?4 ELSE rate_buckets.full_at_us END, "
+    "allowed = CASE WHEN " KORVALD_BUCKET_FITS
+    " THEN 1 ELSE 0 END "
+    "RETURNING full_at_us, allowed";
+#undef KORVALD_BUCKET_FITS
+#undef KORVALD_BUCKET_FROM
+inline constexpr int64_t kRateWindowUs = 60'000'000;
+// The bucket's step for a limit of `perMinute` requests a minute, rounded up.
+inline int64_t RateStepUs(int64_t perMinute) { return (kRateWindowUs + perMinute - 1) / perMinute; }
+// How long until a refused address may send one more, from its bucket's full_at_us.
+inline int64_t RateRetryMs(int64_t fullAtUs, int64_t nowUs, int64_t stepUs)
+{
+    const int64_t waitUs = fullAtUs + stepUs - kRateWindowUs - nowUs;
+    return waitUs <= 0 ? 0 : (waitUs + 999) / 1000;
+}
+
+// Deletes in bounded steps, each condition twice: a row changed by another server after
+// the inner select is checked again as it is deleted.
+inline constexpr const char* kForgetRateCounts =
+    "DELETE FROM rate_buckets WHERE full_at_us < ?1 AND (address, kind) IN "
+    "(SELECT address, kind FROM rate_buckets WHERE full_at_us < ?1 LIMIT ?2)";
+// A ticket with an entry stays: the entry names it.
+#define KORVALD_TICKET_FORGOTTEN                                       \
+    "games_submitted = 0 AND issued_ms < ?1 AND NOT EXISTS (SELECT 1 " \
+    "FROM entries WHERE entries.ticket = tickets.id)"
+inline constexpr const char* kForgetTickets =
+    "DELETE FROM tickets WHERE " KORVALD_TICKET_FORGOTTEN
+    " AND id IN (SELECT id FROM tickets WHERE " KORVALD_TICKET_FORGOTTEN " LIMIT ?2)";
+#undef KORVALD_TICKET_FORGOTTEN
 
 }  // namespace scores::sql

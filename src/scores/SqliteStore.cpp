@@ -72,8 +72,18 @@ void Exec(sqlite3* db, const char* sql)
     }
 }
 
+// SQLite's memory statistics take one process-wide lock on every allocation, which
+// serialises the readers of every connection; nothing here reads them. It has to be said
+// before SQLite starts up; where something started it already, the statistics stay.
+void TurnOffMemoryStatistics()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 sqlite3* Open(const std::string& path)
 {
+    TurnOffMemoryStatistics();
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(path.c_str(), &db,
@@ -85,7 +95,9 @@ sqlite3* Open(const std::string& path)
         throw std::runtime_error(message);
     }
     sqlite3_busy_timeout(db, 10000);
-    Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    // FULL: in WAL, each commit is synced before it returns, so a 201 survives a power
+    // loss (NORMAL syncs only at checkpoints, and the last commits can be lost).
+    Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
     return db;
 }
 
@@ -214,24 +226,56 @@ public:
         return s.Text(0);
     }
 
-    int64_t CountRequest(const std::string& address, const std::string& kind,
-                         int64_t windowMs) override
+    RateAnswer CountRequest(const std::string& address, const std::string& kind, int64_t nowMs,
+                            int64_t perMinute) override
     {
         Lease lease(*this);
-        Statement(lease.db, sql::kForgetOldCounts)
-            .Bind(1, address)
-            .Bind(2, kind)
-            .Bind(3, windowMs)
-            .Step();
+        const int64_t nowUs = nowMs * 1000;
+        const int64_t stepUs = sql::RateStepUs(perMinute);
         Statement s(lease.db, sql::kCountRequest);
-        s.Bind(1, address).Bind(2, kind).Bind(3, windowMs);
-        const int64_t count = s.Step() ? s.Int(0) : 0;
+        s.Bind(1, address).Bind(2, kind).Bind(3, nowUs).Bind(4, stepUs).Bind(5, sql::kRateWindowUs);
+        RateAnswer answer;
+        if (s.Step()) {
+            answer.allowed = s.Int(1) != 0;
+            if (!answer.allowed) answer.retryAfterMs = sql::RateRetryMs(s.Int(0), nowUs, stepUs);
+        }
         while (s.Step()) {
         }
-        return count;
+        return answer;
+    }
+
+    int64_t ForgetTickets(int64_t issuedBeforeMs, int64_t most) override
+    {
+        return Delete(sql::kForgetTickets, issuedBeforeMs, most);
+    }
+
+    int64_t ForgetRateCounts(int64_t nowMs, int64_t most) override
+    {
+        return Delete(sql::kForgetRateCounts, nowMs * 1000, most);
+    }
+
+    Durability CommitDurability() override
+    {
+        Lease lease(*this);
+        Statement journal(lease.db, "PRAGMA journal_mode");
+        const std::string mode = journal.Step() ? journal.Text(0) : "";
+        Statement sync(lease.db, "PRAGMA synchronous");
+        const int64_t level = sync.Step() ? sync.Int(0) : 0;
+        static constexpr const char* kLevels[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
+        const std::string name = level >= 0 && level < 4 ? kLevels[level] : std::to_string(level);
+        // In WAL, FULL and EXTRA sync every commit; in a rollback journal NORMAL does too,
+        // but the store always asks for WAL.
+        return {mode == "wal" && level >= 2, "journal_mode=" + mode + ", synchronous=" + name};
     }
 
 private:
+    int64_t Delete(const char* sql, int64_t before, int64_t most)
+    {
+        Lease lease(*this);
+        Statement(lease.db, sql).Bind(1, before).Bind(2, most).Step();
+        return sqlite3_changes(lease.db);
+    }
+
     static Page ReadBest(sqlite3* db, int64_t sinceMs, int64_t offset, int64_t limit)
     {
         Page page;
