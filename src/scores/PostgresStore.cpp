@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "scores/Neighbourhood.h"
 #include "scores/SqlText.h"
 #include "scores/Store.h"
 
@@ -165,6 +166,7 @@ public:
             const int64_t id = insert.Int(0, 0);
             Run(lease.db, sql::kCountEntry);
             Run(lease.db, sql::kCountScore, {e.score});
+            Run(lease.db, sql::kCountBand, {e.score / sql::kScoreBand});
             Run(lease.db, sql::kCountDay, {e.verifiedMs / sql::kDayMs});
             Run(lease.db, "COMMIT");
             return id;
@@ -201,26 +203,27 @@ public:
         const Result r = Run(lease.db, sql::kFindEntry, {id}, &lease.prepared);
         if (r.Rows() == 0) return std::nullopt;
         Entry e = ReadEntry(r, 0);
-        const Result rank =
-            Run(lease.db, sql::kRank, {e.score, e.verifiedMs, e.id}, &lease.prepared);
-        e.rank = rank.Int(0, 0) + 1;
+        e.rank = r.Int(0, 5) + 1;
         return e;
     }
 
     std::vector<Entry> Around(const Entry& entry, int64_t n) override
     {
         Lease lease(*this);
-        const Result up = Run(lease.db, sql::kBetter, {entry.score, entry.verifiedMs, entry.id, n},
-                              &lease.prepared);
-        const Result down = Run(lease.db, sql::kWorse, {entry.score, entry.verifiedMs, entry.id, n},
-                                &lease.prepared);
-        std::vector<Entry> all;
-        for (int row = up.Rows() - 1; row >= 0; --row) all.push_back(ReadEntry(up, row));
-        all.push_back(entry);
-        for (int row = 0; row < down.Rows(); ++row) all.push_back(ReadEntry(down, row));
-        const int64_t first = entry.rank - up.Rows();
-        for (size_t i = 0; i < all.size(); ++i) all[i].rank = first + static_cast<int64_t>(i);
-        return all;
+        const auto side = [&](const char* tied, const char* beyond) {
+            std::vector<Entry> near;
+            const Result r =
+                Run(lease.db, tied, {entry.score, entry.verifiedMs, entry.id, n}, &lease.prepared);
+            for (int row = 0; row < r.Rows(); ++row) near.push_back(ReadEntry(r, row));
+            if (static_cast<int64_t>(near.size()) >= n) return near;
+            const Result next =
+                Run(lease.db, beyond, {entry.score, n - static_cast<int64_t>(near.size())},
+                    &lease.prepared);
+            for (int row = 0; row < next.Rows(); ++row) near.push_back(ReadEntry(next, row));
+            return near;
+        };
+        return Neighbourhood(entry, side(sql::kTiedBefore, sql::kHigher),
+                             side(sql::kTiedAfter, sql::kLower));
     }
 
     std::optional<std::string> Recording(int64_t id) override
