@@ -41,7 +41,9 @@ def cpus(first, n):
 
 def start(db, server_cpus):
     p = subprocess.Popen(["taskset", "-c", server_cpus, server_bin, "--port", "0", "--db", db,
-                          "--rate-limit", "1000000", "--workers", "1"],
+                          # One checker; a queue of 56 gives the server 65 threads
+                          # (checkers + queue + 8), one for each of wrk's connections.
+                          "--rate-limit", "1000000", "--workers", "1", "--queue", "56"],
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     line = p.stdout.readline()
     m = re.search(r"127\.0\.0\.1:(\d+)/", line)
@@ -177,9 +179,9 @@ def main():
         if args.database == "postgres":
             where += f", PostgreSQL on {n} other{'s' if n > 1 else ''} ({db_cpus})"
         print(f"  {where}, wrk on {wrk_cpus}, {args.connections} connections:")
-        for route in ("mixed", "best", "around", "entry"):
+        for route in ("mixed", "best", "around", "entry", "version"):
             r = wrk(port, route, wrk_cpus, args.connections, wrk_n)
-            print(f"    {route:6}: {r['rate']:9,.0f} requests/s, {r['rate'] / n:8,.0f} a core"
+            print(f"    {route:7}: {r['rate']:9,.0f} requests/s, {r['rate'] / n:8,.0f} a core"
                   f"{'' if not r['errors'] else ', %d not 200' % r['errors']} (load {load()})")
         # A deep page alone (one connection), then four at once.
         for connections in (1, 4):

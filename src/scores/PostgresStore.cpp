@@ -111,14 +111,15 @@ Result Run(PGconn* db, const char* sql, std::initializer_list<Param> params = {}
     return Result(result);
 }
 
-Entry ReadEntry(const Result& r, int row)
+// The entry's columns, from `first` on.
+Entry ReadEntry(const Result& r, int row, int first = 0)
 {
     Entry e;
-    e.id = r.Int(row, 0);
-    e.name = r.Text(row, 1);
-    e.score = r.Int(row, 2);
-    e.frames = r.Int(row, 3);
-    e.verifiedMs = r.Int(row, 4);
+    e.id = r.Int(row, first);
+    e.name = r.Text(row, first + 1);
+    e.score = r.Int(row, first + 2);
+    e.frames = r.Int(row, first + 3);
+    e.verifiedMs = r.Int(row, first + 4);
     return e;
 }
 
@@ -188,6 +189,10 @@ public:
             page.entries.push_back(ReadEntry(r, row));
             page.entries.back().rank = offset + 1 + row;
         }
+        if (all && r.Rows() > 0) {
+            page.total = r.Int(0, 5);
+            return page;
+        }
         const int64_t firstDay = sql::FirstWholeDay(sinceMs);
         const Result count =
             all ? Run(lease.db, sql::kCountAll, {}, &lease.prepared)
@@ -210,20 +215,21 @@ public:
     std::vector<Entry> Around(const Entry& entry, int64_t n) override
     {
         Lease lease(*this);
-        const auto side = [&](const char* tied, const char* beyond) {
-            std::vector<Entry> near;
-            const Result r =
-                Run(lease.db, tied, {entry.score, entry.verifiedMs, entry.id, n}, &lease.prepared);
-            for (int row = 0; row < r.Rows(); ++row) near.push_back(ReadEntry(r, row));
-            if (static_cast<int64_t>(near.size()) >= n) return near;
+        std::vector<Entry> sides[2];  // better, worse: nearest first
+        const Result tied = Run(lease.db, sql::kTied, {entry.score, entry.verifiedMs, entry.id, n},
+                                &lease.prepared);
+        for (int row = 0; row < tied.Rows(); ++row) {
+            sides[tied.Int(row, 0) != 0].push_back(ReadEntry(tied, row, 1));
+        }
+        const char* beyond[2] = {sql::kHigher, sql::kLower};
+        for (int side = 0; side < 2; ++side) {
+            const auto missing = n - static_cast<int64_t>(sides[side].size());
+            if (missing <= 0) continue;
             const Result next =
-                Run(lease.db, beyond, {entry.score, n - static_cast<int64_t>(near.size())},
-                    &lease.prepared);
-            for (int row = 0; row < next.Rows(); ++row) near.push_back(ReadEntry(next, row));
-            return near;
-        };
-        return Neighbourhood(entry, side(sql::kTiedBefore, sql::kHigher),
-                             side(sql::kTiedAfter, sql::kLower));
+                Run(lease.db, beyond[side], {entry.score, missing}, &lease.prepared);
+            for (int row = 0; row < next.Rows(); ++row) sides[side].push_back(ReadEntry(next, row));
+        }
+        return Neighbourhood(entry, sides[0], sides[1]);
     }
 
     std::optional<std::string> Recording(int64_t id) override

@@ -91,7 +91,10 @@ inline constexpr const char* kBest = "SELECT " KORVALD_ENTRY_COLUMNS
                                      "ORDER BY score DESC, verified_ms, id LIMIT ?2 OFFSET ?3";
 inline constexpr const char* kCount = "SELECT COUNT(*) FROM entries WHERE verified_ms >= ?1";
 // All time: no condition on the time, so the table's order comes straight off its index.
-inline constexpr const char* kBestAll = "SELECT " KORVALD_ENTRY_COLUMNS
+// Each row carries the table's total too, which saves a query (a page past the end, with
+// no rows, asks kCountAll).
+#define KORVALD_WITH_TOTAL ", (SELECT n FROM entry_count) AS total"
+inline constexpr const char* kBestAll = "SELECT " KORVALD_ENTRY_COLUMNS KORVALD_WITH_TOTAL
                                         " FROM entries "
                                         "ORDER BY score DESC, verified_ms, id LIMIT ?1 OFFSET ?2";
 inline constexpr const char* kCountAll = "SELECT n FROM entry_count";
@@ -148,7 +151,7 @@ inline constexpr const char* kBestDeep =
     "WHERE score >= (SELECT low FROM inband) AND score < (SELECT low FROM inband) + 1024), "
     "at AS (SELECT score, upto - n AS above FROM counts WHERE upto > ?2 "
     "ORDER BY score DESC LIMIT 1) "
-    "SELECT " KORVALD_ENTRY_COLUMNS
+    "SELECT " KORVALD_ENTRY_COLUMNS KORVALD_WITH_TOTAL
     " FROM entries WHERE score <= (SELECT score FROM at) "
     "ORDER BY score DESC, verified_ms, id LIMIT ?1 OFFSET COALESCE((SELECT ?2 - above FROM at), 0)";
 // The query for a page of the best: a deep page of the all-time table starts from the
@@ -160,21 +163,23 @@ inline const char* BestQuery(int64_t sinceMs, int64_t offset)
 }
 // The first day kCountSince counts whole (its ?2; the day's start is its ?3).
 inline int64_t FirstWholeDay(int64_t sinceMs) { return (sinceMs + kDayMs - 1) / kDayMs; }
-// The neighbours of an entry, nearest first: its tied entries on that side, and, only when
-// those are fewer than asked for, the next scores' (?4 rows of each at most). Each reads
-// one stretch of the index and fetches only the rows it returns.
-inline constexpr const char* kTiedBefore =
-    "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_TIED_BEFORE
-    " ORDER BY verified_ms DESC, id DESC LIMIT ?4";
+// The neighbours of an entry, nearest first: its tied entries on each side (side 0
+// before it, 1 after; ?4 rows of each at most), in one query, and, only when those are
+// fewer than asked for, the next scores' (kHigher, kLower: ?2 rows). Each part reads one
+// stretch of the index and fetches only the rows it returns.
+inline constexpr const char* kTied =
+    "SELECT * FROM (SELECT 0 AS side, " KORVALD_ENTRY_COLUMNS
+    " FROM entries WHERE " KORVALD_TIED_BEFORE
+    " ORDER BY verified_ms DESC, id DESC LIMIT ?4) AS before UNION ALL "
+    "SELECT * FROM (SELECT 1 AS side, " KORVALD_ENTRY_COLUMNS
+    " FROM entries WHERE " KORVALD_TIED_AFTER " ORDER BY verified_ms, id LIMIT ?4) AS after";
 inline constexpr const char* kHigher = "SELECT " KORVALD_ENTRY_COLUMNS
                                        " FROM entries WHERE score > ?1"
                                        " ORDER BY score, verified_ms DESC, id DESC LIMIT ?2";
-inline constexpr const char* kTiedAfter =
-    "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_TIED_AFTER
-    " ORDER BY verified_ms, id LIMIT ?4";
 inline constexpr const char* kLower = "SELECT " KORVALD_ENTRY_COLUMNS
                                       " FROM entries WHERE score < ?1"
                                       " ORDER BY score DESC, verified_ms, id LIMIT ?2";
+#undef KORVALD_WITH_TOTAL
 #undef KORVALD_TIED_BEFORE
 #undef KORVALD_TIED_AFTER
 #undef KORVALD_ENTRY_COLUMNS

@@ -143,14 +143,15 @@ sqlite3* Open(const std::string& path)
     return db;
 }
 
-Entry ReadEntry(Statement& s)
+// The entry's columns, from `first` on.
+Entry ReadEntry(Statement& s, int first = 0)
 {
     Entry e;
-    e.id = s.Int(0);
-    e.name = s.Text(1);
-    e.score = s.Int(2);
-    e.frames = s.Int(3);
-    e.verifiedMs = s.Int(4);
+    e.id = s.Int(first);
+    e.name = s.Text(first + 1);
+    e.score = s.Int(first + 2);
+    e.frames = s.Int(first + 3);
+    e.verifiedMs = s.Int(first + 4);
     return e;
 }
 
@@ -243,19 +244,21 @@ public:
     std::vector<Entry> Around(const Entry& entry, int64_t n) override
     {
         Lease lease(*this);
-        const auto side = [&](const char* tied, const char* beyond) {
-            std::vector<Entry> near;
-            Statement s(lease.connection(), tied);
-            s.Bind(1, entry.score).Bind(2, entry.verifiedMs).Bind(3, entry.id).Bind(4, n);
-            while (s.Step()) near.push_back(ReadEntry(s));
-            if (static_cast<int64_t>(near.size()) >= n) return near;
-            Statement next(lease.connection(), beyond);
-            next.Bind(1, entry.score).Bind(2, n - static_cast<int64_t>(near.size()));
-            while (next.Step()) near.push_back(ReadEntry(next));
-            return near;
-        };
-        return Neighbourhood(entry, side(sql::kTiedBefore, sql::kHigher),
-                             side(sql::kTiedAfter, sql::kLower));
+        std::vector<Entry> sides[2];  // better, worse: nearest first
+        {
+            Statement tied(lease.connection(), sql::kTied);
+            tied.Bind(1, entry.score).Bind(2, entry.verifiedMs).Bind(3, entry.id).Bind(4, n);
+            while (tied.Step()) sides[tied.Int(0) != 0].push_back(ReadEntry(tied, 1));
+        }
+        const char* beyond[2] = {sql::kHigher, sql::kLower};
+        for (int side = 0; side < 2; ++side) {
+            const auto missing = n - static_cast<int64_t>(sides[side].size());
+            if (missing <= 0) continue;
+            Statement next(lease.connection(), beyond[side]);
+            next.Bind(1, entry.score).Bind(2, missing);
+            while (next.Step()) sides[side].push_back(ReadEntry(next));
+        }
+        return Neighbourhood(entry, sides[0], sides[1]);
     }
 
     std::optional<std::string> Recording(int64_t id) override
@@ -330,7 +333,9 @@ private:
         for (int64_t rank = offset + 1; s.Step(); ++rank) {
             page.entries.push_back(ReadEntry(s));
             page.entries.back().rank = rank;
+            if (all) page.total = s.Int(5);
         }
+        if (all && !page.entries.empty()) return page;
         Statement count(db, all ? sql::kCountAll : sql::kCountSince);
         if (!all) {
             const int64_t firstDay = sql::FirstWholeDay(sinceMs);
