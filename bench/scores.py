@@ -157,7 +157,10 @@ REBUILD_COUNTS = (
     "INSERT INTO score_counts (score, n) SELECT score, COUNT(*) FROM entries GROUP BY score;"
     "DELETE FROM day_counts;"
     "INSERT INTO day_counts (day, n) SELECT verified_ms / 86400000, COUNT(*) FROM entries "
-    "GROUP BY verified_ms / 86400000;")
+    "GROUP BY verified_ms / 86400000;"
+    "DELETE FROM band_counts;"
+    "INSERT INTO band_counts (band, n) SELECT score / 1024, SUM(n) FROM score_counts "
+    "GROUP BY score / 1024;")
 
 
 def fill_sqlite(path, n):

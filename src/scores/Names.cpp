@@ -3,8 +3,13 @@
 
 #include "scores/Names.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace scores {
@@ -78,22 +83,118 @@ bool IsSpace(char32_t c)
            c == 0x205F || c == 0x3000;
 }
 
+bool Has(char32_t c, UProperty property)
+{
+    return u_hasBinaryProperty(static_cast<UChar32>(c), property) != 0;
+}
+
+// Characters that take up no room of their own: joiners, fillers, selectors, tags, and
+// whatever Unicode may yet add to them.
+bool IsDefaultIgnorable(char32_t c) { return Has(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT); }
+
+// Characters that show as a blank space, wider or narrower, without being spaces or
+// default-ignorable: the braille blank and the Hangul fillers (those are ignorable now,
+// but fonts draw them blank, so they are named here in any case).
+bool LooksBlank(char32_t c)
+{
+    return c == 0x2800 || c == 0x3164 || c == 0x115F || c == 0x1160 || c == 0xFFA0;
+}
+
+bool IsPresentationSelector(char32_t c) { return c == 0xFE0E || c == 0xFE0F; }
+constexpr char32_t kZeroWidthJoiner = 0x200D;
+
+// An emoji that a sequence can start with: not the digits, '#' and '*', which are
+// emoji only as keycaps.
+bool IsEmojiBase(char32_t c) { return c >= 0x80 && Has(c, UCHAR_EMOJI); }
+
+// An emoji from `at` with its skin tone and presentation selector, then any emoji joined
+// to it: where it ends, and whether a joiner was in it.
+struct EmojiRun {
+    size_t end = 0;
+    bool joined = false;
+};
+
+EmojiRun ReadEmojiRun(std::span<const char32_t> chars, size_t at)
+{
+    EmojiRun run{at, false};
+    while (true) {
+        ++run.end;  // the base, then at most one skin tone and one selector
+        if (run.end < chars.size() && Has(chars[run.end], UCHAR_EMOJI_MODIFIER)) ++run.end;
+        if (run.end < chars.size() && IsPresentationSelector(chars[run.end])) ++run.end;
+        if (run.end + 1 < chars.size() && chars[run.end] == kZeroWidthJoiner &&
+            IsEmojiBase(chars[run.end + 1])) {
+            run.joined = true;
+            ++run.end;
+            continue;
+        }
+        return run;
+    }
+}
+
+// Joined emoji that make one emoji of Unicode's list (a family, a flag, a profession):
+// any other joining shows as the emoji side by side, like the same name without it.
+bool IsOneEmoji(std::span<const char32_t> chars)
+{
+    std::vector<UChar> utf16;
+    for (const char32_t c : chars) {
+        UChar units[U16_MAX_LENGTH];
+        int32_t length = 0;
+        U16_APPEND_UNSAFE(units, length, static_cast<UChar32>(c));  // c is a scalar value
+        utf16.insert(utf16.end(), units, units + length);
+    }
+    return u_stringHasBinaryProperty(utf16.data(), static_cast<int32_t>(utf16.size()),
+                                     UCHAR_RGI_EMOJI_ZWJ_SEQUENCE) != 0;
+}
+
+std::string CodePoint(char32_t c)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    return text;
+}
+
+// What is wrong with the character at `i` outside an emoji sequence; empty when nothing.
+std::string CharacterFault(std::span<const char32_t> chars, size_t i)
+{
+    const char32_t c = chars[i];
+    if (IsControl(c)) return "the name holds a control character";
+    // The keycaps' digits, '#' and '*' take an emoji's presentation selector too.
+    if (IsPresentationSelector(c) && i > 0 && Has(chars[i - 1], UCHAR_EMOJI)) return {};
+    if (LooksBlank(c)) {
+        return "the name holds a character that shows as a blank (" + CodePoint(c) + ")";
+    }
+    if (IsDefaultIgnorable(c)) {
+        return "the name holds a character that shows as nothing (" + CodePoint(c) + ")";
+    }
+    if (IsFormat(c)) return "the name holds an invisible formatting character";
+    if (IsPrivateUse(c)) return "the name holds a private-use character";
+    if (IsNonCharacter(c)) return "the name holds a non-character";
+    return {};
+}
+
 }  // namespace
 
 std::string CheckName(std::string_view name)
 {
     const auto decoded = Decode(name);
     if (!decoded) return "the name is not valid UTF-8";
-    const std::vector<char32_t>& chars = *decoded;
+    const std::span<const char32_t> chars = *decoded;
     if (chars.empty()) return "the name is empty";
     if (chars.size() > kMaxNameCharacters) {
         return "the name is longer than " + std::to_string(kMaxNameCharacters) + " characters";
     }
-    for (const char32_t c : chars) {
-        if (IsControl(c)) return "the name holds a control character";
-        if (IsFormat(c)) return "the name holds an invisible formatting character";
-        if (IsPrivateUse(c)) return "the name holds a private-use character";
-        if (IsNonCharacter(c)) return "the name holds a non-character";
+    for (size_t i = 0; i < chars.size();) {
+        if (IsEmojiBase(chars[i])) {
+            const EmojiRun run = ReadEmojiRun(chars, i);
+            if (run.joined && !IsOneEmoji(chars.subspan(i, run.end - i))) {
+                return "the name joins emoji that make no one emoji (" +
+                       CodePoint(kZeroWidthJoiner) + ")";
+            }
+            i = run.end;
+            continue;
+        }
+        if (std::string fault = CharacterFault(chars, i); !fault.empty()) return fault;
+        ++i;
     }
     if (IsSpace(chars.front()) || IsSpace(chars.back())) {
         return "the name starts or ends with a space";

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "scores/Neighbourhood.h"
 #include "scores/SqlText.h"
 #include "scores/Store.h"
 
@@ -110,14 +111,15 @@ Result Run(PGconn* db, const char* sql, std::initializer_list<Param> params = {}
     return Result(result);
 }
 
-Entry ReadEntry(const Result& r, int row)
+// The entry's columns, from `first` on.
+Entry ReadEntry(const Result& r, int row, int first = 0)
 {
     Entry e;
-    e.id = r.Int(row, 0);
-    e.name = r.Text(row, 1);
-    e.score = r.Int(row, 2);
-    e.frames = r.Int(row, 3);
-    e.verifiedMs = r.Int(row, 4);
+    e.id = r.Int(row, first);
+    e.name = r.Text(row, first + 1);
+    e.score = r.Int(row, first + 2);
+    e.frames = r.Int(row, first + 3);
+    e.verifiedMs = r.Int(row, first + 4);
     return e;
 }
 
@@ -165,6 +167,7 @@ public:
             const int64_t id = insert.Int(0, 0);
             Run(lease.db, sql::kCountEntry);
             Run(lease.db, sql::kCountScore, {e.score});
+            Run(lease.db, sql::kCountBand, {e.score / sql::kScoreBand});
             Run(lease.db, sql::kCountDay, {e.verifiedMs / sql::kDayMs});
             Run(lease.db, "COMMIT");
             return id;
@@ -194,6 +197,10 @@ public:
             page.entries.push_back(ReadEntry(r, row));
             page.entries.back().rank = offset + 1 + row;
         }
+        if (all && r.Rows() > 0) {
+            page.total = r.Int(0, 5);
+            return page;
+        }
         const int64_t firstDay = sql::FirstWholeDay(sinceMs);
         const Result count =
             all ? Run(lease.db, sql::kCountAll, {}, &lease.prepared)
@@ -209,26 +216,28 @@ public:
         const Result r = Run(lease.db, sql::kFindEntry, {id}, &lease.prepared);
         if (r.Rows() == 0) return std::nullopt;
         Entry e = ReadEntry(r, 0);
-        const Result rank =
-            Run(lease.db, sql::kRank, {e.score, e.verifiedMs, e.id}, &lease.prepared);
-        e.rank = rank.Int(0, 0) + 1;
+        e.rank = r.Int(0, 5) + 1;
         return e;
     }
 
     std::vector<Entry> Around(const Entry& entry, int64_t n) override
     {
         Lease lease(*this);
-        const Result up = Run(lease.db, sql::kBetter, {entry.score, entry.verifiedMs, entry.id, n},
-                              &lease.prepared);
-        const Result down = Run(lease.db, sql::kWorse, {entry.score, entry.verifiedMs, entry.id, n},
+        std::vector<Entry> sides[2];  // better, worse: nearest first
+        const Result tied = Run(lease.db, sql::kTied, {entry.score, entry.verifiedMs, entry.id, n},
                                 &lease.prepared);
-        std::vector<Entry> all;
-        for (int row = up.Rows() - 1; row >= 0; --row) all.push_back(ReadEntry(up, row));
-        all.push_back(entry);
-        for (int row = 0; row < down.Rows(); ++row) all.push_back(ReadEntry(down, row));
-        const int64_t first = entry.rank - up.Rows();
-        for (size_t i = 0; i < all.size(); ++i) all[i].rank = first + static_cast<int64_t>(i);
-        return all;
+        for (int row = 0; row < tied.Rows(); ++row) {
+            sides[tied.Int(row, 0) != 0].push_back(ReadEntry(tied, row, 1));
+        }
+        const char* beyond[2] = {sql::kHigher, sql::kLower};
+        for (int side = 0; side < 2; ++side) {
+            const auto missing = n - static_cast<int64_t>(sides[side].size());
+            if (missing <= 0) continue;
+            const Result next =
+                Run(lease.db, beyond[side], {entry.score, missing}, &lease.prepared);
+            for (int row = 0; row < next.Rows(); ++row) sides[side].push_back(ReadEntry(next, row));
+        }
+        return Neighbourhood(entry, sides[0], sides[1]);
     }
 
     std::optional<std::string> Recording(int64_t id) override
@@ -239,13 +248,39 @@ public:
         return r.Text(0, 0);
     }
 
-    int64_t CountRequest(const std::string& address, const std::string& kind,
-                         int64_t windowMs) override
+    RateAnswer CountRequest(const std::string& address, const std::string& kind, int64_t nowMs,
+                            int64_t perMinute) override
     {
         Lease lease(*this);
-        Run(lease.db, sql::kForgetOldCounts, {address, kind, windowMs});
-        const Result r = Run(lease.db, sql::kCountRequest, {address, kind, windowMs});
-        return r.Int(0, 0);
+        const int64_t nowUs = nowMs * 1000;
+        const int64_t stepUs = sql::RateStepUs(perMinute);
+        const Result r = Run(lease.db, sql::kCountRequest,
+                             {address, kind, nowUs, stepUs, sql::kRateWindowUs}, &lease.prepared);
+        RateAnswer answer;
+        answer.allowed = r.Int(0, 1) != 0;
+        if (!answer.allowed) answer.retryAfterMs = sql::RateRetryMs(r.Int(0, 0), nowUs, stepUs);
+        return answer;
+    }
+
+    int64_t ForgetTickets(int64_t issuedBeforeMs, int64_t most) override
+    {
+        Lease lease(*this);
+        return Run(lease.db, sql::kForgetTickets, {issuedBeforeMs, most}).Changed();
+    }
+
+    int64_t ForgetRateCounts(int64_t nowMs, int64_t most) override
+    {
+        Lease lease(*this);
+        return Run(lease.db, sql::kForgetRateCounts, {nowMs * 1000, most}).Changed();
+    }
+
+    Durability CommitDurability() override
+    {
+        Lease lease(*this);
+        const std::string commit = Run(lease.db, "SHOW synchronous_commit").Text(0, 0);
+        const std::string fsync = Run(lease.db, "SHOW fsync").Text(0, 0);
+        return {commit != "off" && fsync == "on",
+                "synchronous_commit=" + commit + ", fsync=" + fsync};
     }
 
 private:
@@ -293,6 +328,17 @@ private:
             throw std::runtime_error(message);
         }
         PQclear(PQexec(db, "SET client_min_messages = warning"));
+        // A 201 promises the entry survives a power loss: a commit waits for its WAL to
+        // reach the disk. Whatever turned that off for this database, role or connection
+        // is overruled for ours; a stronger setting (a standby's too) is kept.
+        try {
+            if (Run(db, "SHOW synchronous_commit").Text(0, 0) == "off") {
+                Run(db, "SET synchronous_commit = on");
+            }
+        } catch (...) {
+            PQfinish(db);
+            throw;
+        }
         return db;
     }
 

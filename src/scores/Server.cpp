@@ -187,15 +187,12 @@ void ScoreServer::Routes()
     const auto Add = [this](const char* method, const char* pattern, auto answer) {
         routes_.push_back({method, std::regex(pattern), std::move(answer)});
     };
-    // True when the address has made too many requests of this kind this minute.
+    // True when the address has sent more requests of this kind than the limit allows.
     auto limited = [this](const HttpRequest& req, HttpResponse& res, const char* kind) {
-        const int64_t minute = 60'000;
-        const int64_t now = NowMs();
-        const int64_t window = now - now % minute;
-        if (store_.CountRequest(req.remoteAddress, kind, window) <= settings_.rateLimit) {
-            return false;
-        }
-        res.SetHeader("Retry-After", std::to_string((window + minute - now) / 1000 + 1));
+        const RateAnswer answer =
+            store_.CountRequest(req.remoteAddress, kind, NowMs(), settings_.rateLimit);
+        if (answer.allowed) return false;
+        res.SetHeader("Retry-After", std::to_string((answer.retryAfterMs + 999) / 1000));
         Send(res, Refuse(ReasonNamed("rate_limited")));
         return true;
     };

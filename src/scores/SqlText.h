@@ -22,6 +22,12 @@ struct Migration {
 // 3: counts kept per score and per UTC day, as entries are added: a rank is then a sum
 //    over the scores above it, a deep page starts at the score its offset falls in, and
 //    a period's total is a sum over its days.
+// 4: rate limits as buckets, one row per address and kind (a count per minute let twice
+//    the limit through at a minute's turn); unused tickets found by their age, so that
+//    the expired ones can be deleted without a scan.
+// 5: counts kept per band of 1024 points too (kScoreBand), and the per-score counts read
+//    off an index of their own: a rank sums the bands above its score and the scores
+//    above it in its band, a deep page finds its band first; neither reads every score.
 // clang-format off
 #define KORVALD_MIGRATIONS(ENTRY_ID)                                                          \
     {1,                                                                                       \
@@ -47,7 +53,18 @@ struct Migration {
      "score;"                                                                                 \
      "CREATE TABLE day_counts (day BIGINT PRIMARY KEY, n BIGINT NOT NULL);"                   \
      "INSERT INTO day_counts (day, n) SELECT verified_ms / 86400000, COUNT(*) FROM "          \
-     "entries GROUP BY verified_ms / 86400000;"}
+     "entries GROUP BY verified_ms / 86400000;"},                                         \
+    {4,                                                                                       \
+     "DROP TABLE rate_counts;"                                                                \
+     "CREATE TABLE rate_buckets (address TEXT NOT NULL, kind TEXT NOT NULL, full_at_us "      \
+     "BIGINT NOT NULL, allowed INTEGER NOT NULL, PRIMARY KEY (address, kind));"               \
+     "CREATE INDEX rate_buckets_full_at ON rate_buckets (full_at_us);"                        \
+     "CREATE INDEX tickets_unused ON tickets (issued_ms) WHERE games_submitted = 0;"},      \
+    {5,                                                                                       \
+     "CREATE TABLE band_counts (band INTEGER PRIMARY KEY, n BIGINT NOT NULL);"                \
+     "INSERT INTO band_counts (band, n) SELECT score / 1024, SUM(n) FROM score_counts "       \
+     "GROUP BY score / 1024;"                                                                 \
+     "CREATE INDEX score_counts_sum ON score_counts (score, n);"}
 // clang-format on
 inline constexpr Migration kSqliteMigrationList[] = {
     KORVALD_MIGRATIONS("INTEGER PRIMARY KEY AUTOINCREMENT")};
@@ -74,7 +91,10 @@ inline constexpr const char* kBest = "SELECT " KORVALD_ENTRY_COLUMNS
                                      "ORDER BY score DESC, verified_ms, id LIMIT ?2 OFFSET ?3";
 inline constexpr const char* kCount = "SELECT COUNT(*) FROM entries WHERE verified_ms >= ?1";
 // All time: no condition on the time, so the table's order comes straight off its index.
-inline constexpr const char* kBestAll = "SELECT " KORVALD_ENTRY_COLUMNS
+// Each row carries the table's total too, which saves a query (a page past the end, with
+// no rows, asks kCountAll).
+#define KORVALD_WITH_TOTAL ", (SELECT n FROM entry_count) AS total"
+inline constexpr const char* kBestAll = "SELECT " KORVALD_ENTRY_COLUMNS KORVALD_WITH_TOTAL
                                         " FROM entries "
                                         "ORDER BY score DESC, verified_ms, id LIMIT ?1 OFFSET ?2";
 inline constexpr const char* kCountAll = "SELECT n FROM entry_count";
@@ -82,11 +102,17 @@ inline constexpr const char* kCountAll = "SELECT n FROM entry_count";
 inline constexpr int64_t kWalkedOffsets = 1000;
 inline constexpr const char* kCountEntry = "UPDATE entry_count SET n = n + 1";
 inline constexpr int64_t kDayMs = 86400000;
-// Both run in the transaction that adds the entry; an upsert keeps concurrent servers
+// The width of a band of scores (migration 5 says it too): a score's band is
+// score / kScoreBand.
+inline constexpr int64_t kScoreBand = 1024;
+// These run in the transaction that adds the entry; an upsert keeps concurrent servers
 // from losing a count.
 inline constexpr const char* kCountScore =
     "INSERT INTO score_counts (score, n) VALUES (?1, 1) "
     "ON CONFLICT (score) DO UPDATE SET n = score_counts.n + 1";
+inline constexpr const char* kCountBand =
+    "INSERT INTO band_counts (band, n) VALUES (?1, 1) "
+    "ON CONFLICT (band) DO UPDATE SET n = band_counts.n + 1";
 inline constexpr const char* kCountDay =
     "INSERT INTO day_counts (day, n) VALUES (?1, 1) "
     "ON CONFLICT (day) DO UPDATE SET n = day_counts.n + 1";
@@ -95,26 +121,37 @@ inline constexpr const char* kCountDay =
 inline constexpr const char* kCountSince =
     "SELECT CAST(COALESCE((SELECT SUM(n) FROM day_counts WHERE day >= ?2), 0) AS BIGINT) + "
     "(SELECT COUNT(*) FROM entries WHERE verified_ms >= ?1 AND verified_ms < ?3)";
-inline constexpr const char* kFindEntry =
-    "SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE id = ?1";
+
 // "Better than (score ?1, verified ?2, id ?3)" is split into parts that each read one
 // stretch of the table's index; a single OR of them makes PostgreSQL scan the table. The
 // tied part compares (verified_ms, id) as one row value, so that both databases start
 // the index's walk at the entry instead of filtering every entry of its score.
 #define KORVALD_TIED_BEFORE "score = ?1 AND (verified_ms, id) < (?2, ?3)"
 #define KORVALD_TIED_AFTER "score = ?1 AND (verified_ms, id) > (?2, ?3)"
-// Rank - 1: the entries of higher scores from their counts, then the tied entries before.
-inline constexpr const char* kRank =
-    "SELECT CAST(COALESCE((SELECT SUM(n) FROM score_counts WHERE score > ?1), 0) AS BIGINT) + "
-    "(SELECT COUNT(*) FROM entries WHERE " KORVALD_TIED_BEFORE ")";
-// A page deep in the all-time table: the counts find the score the offset ?2 falls in,
-// the walk starts there and skips only that score's entries before the offset.
+// An entry and its rank - 1, in one query: the entries of the bands above its score's
+// (1024 is kScoreBand), of the higher scores in its band, then the tied entries before it.
+inline constexpr const char* kFindEntry =
+    "SELECT e.id, e.name, e.score, e.frames, e.verified_ms, "
+    "CAST(COALESCE((SELECT SUM(n) FROM band_counts WHERE band > e.score / 1024), 0) AS BIGINT) "
+    "+ CAST(COALESCE((SELECT SUM(n) FROM score_counts WHERE score > e.score AND "
+    "score < (e.score / 1024 + 1) * 1024), 0) AS BIGINT) + "
+    "(SELECT COUNT(*) FROM entries t WHERE t.score = e.score AND "
+    "(t.verified_ms, t.id) < (e.verified_ms, e.id)) "
+    "FROM entries e WHERE e.id = ?1";
+// A page deep in the all-time table: the band counts find the band the offset ?2 falls
+// in, that band's score counts the score, and the walk starts there, skipping only that
+// score's entries before the offset.
 inline constexpr const char* kBestDeep =
-    "WITH counts AS (SELECT score, n, CAST(SUM(n) OVER (ORDER BY score DESC ROWS UNBOUNDED "
-    "PRECEDING) AS BIGINT) AS upto FROM score_counts), "
+    "WITH bands AS (SELECT band, n, CAST(SUM(n) OVER (ORDER BY band DESC ROWS UNBOUNDED "
+    "PRECEDING) AS BIGINT) AS upto FROM band_counts), "
+    "inband AS (SELECT CAST(band AS BIGINT) * 1024 AS low, upto - n AS above FROM bands "
+    "WHERE upto > ?2 ORDER BY band DESC LIMIT 1), "
+    "counts AS (SELECT score, n, (SELECT above FROM inband) + CAST(SUM(n) OVER (ORDER BY "
+    "score DESC ROWS UNBOUNDED PRECEDING) AS BIGINT) AS upto FROM score_counts "
+    "WHERE score >= (SELECT low FROM inband) AND score < (SELECT low FROM inband) + 1024), "
     "at AS (SELECT score, upto - n AS above FROM counts WHERE upto > ?2 "
     "ORDER BY score DESC LIMIT 1) "
-    "SELECT " KORVALD_ENTRY_COLUMNS
+    "SELECT " KORVALD_ENTRY_COLUMNS KORVALD_WITH_TOTAL
     " FROM entries WHERE score <= (SELECT score FROM at) "
     "ORDER BY score DESC, verified_ms, id LIMIT ?1 OFFSET COALESCE((SELECT ?2 - above FROM at), 0)";
 // The query for a page of the best: a deep page of the all-time table starts from the
@@ -126,20 +163,23 @@ inline const char* BestQuery(int64_t sinceMs, int64_t offset)
 }
 // The first day kCountSince counts whole (its ?2; the day's start is its ?3).
 inline int64_t FirstWholeDay(int64_t sinceMs) { return (sinceMs + kDayMs - 1) / kDayMs; }
-inline constexpr const char* kBetter =
-    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_TIED_BEFORE
-    " ORDER BY verified_ms DESC, id DESC LIMIT ?4) AS tied UNION ALL "
-    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS
-    " FROM entries WHERE score > ?1"
-    " ORDER BY score, verified_ms DESC, id DESC LIMIT ?4) AS higher"
-    " ORDER BY score, verified_ms DESC, id DESC LIMIT ?4";
-inline constexpr const char* kWorse =
-    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS " FROM entries WHERE " KORVALD_TIED_AFTER
-    " ORDER BY verified_ms, id LIMIT ?4) AS tied UNION ALL "
-    "SELECT * FROM (SELECT " KORVALD_ENTRY_COLUMNS
-    " FROM entries WHERE score < ?1"
-    " ORDER BY score DESC, verified_ms, id LIMIT ?4) AS lower"
-    " ORDER BY score DESC, verified_ms, id LIMIT ?4";
+// The neighbours of an entry, nearest first: its tied entries on each side (side 0
+// before it, 1 after; ?4 rows of each at most), in one query, and, only when those are
+// fewer than asked for, the next scores' (kHigher, kLower: ?2 rows). Each part reads one
+// stretch of the index and fetches only the rows it returns.
+inline constexpr const char* kTied =
+    "SELECT * FROM (SELECT 0 AS side, " KORVALD_ENTRY_COLUMNS
+    " FROM entries WHERE " KORVALD_TIED_BEFORE
+    " ORDER BY verified_ms DESC, id DESC LIMIT ?4) AS before UNION ALL "
+    "SELECT * FROM (SELECT 1 AS side, " KORVALD_ENTRY_COLUMNS
+    " FROM entries WHERE " KORVALD_TIED_AFTER " ORDER BY verified_ms, id LIMIT ?4) AS after";
+inline constexpr const char* kHigher = "SELECT " KORVALD_ENTRY_COLUMNS
+                                       " FROM entries WHERE score > ?1"
+                                       " ORDER BY score, verified_ms DESC, id DESC LIMIT ?2";
+inline constexpr const char* kLower = "SELECT " KORVALD_ENTRY_COLUMNS
+                                      " FROM entries WHERE score < ?1"
+                                      " ORDER BY score DESC, verified_ms, id LIMIT ?2";
+#undef KORVALD_WITH_TOTAL
 #undef KORVALD_TIED_BEFORE
 #undef KORVALD_TIED_AFTER
 #undef KORVALD_ENTRY_COLUMNS
@@ -147,11 +187,47 @@ inline constexpr const char* kRecording = "SELECT recording FROM entries WHERE i
 inline constexpr const char* kFindListedGame =
     "SELECT frames, recording FROM entries WHERE ticket = ?1 AND game = ?2";
 
-inline constexpr const char* kForgetOldCounts =
-    "DELETE FROM rate_counts WHERE address = ?1 AND kind = ?2 AND window_ms < ?3";
+// The rate limit, one bucket per address and kind, kept as the moment it is full again
+// (full_at_us): each request allowed moves that moment on by ?4 (a minute over the
+// limit), from now if it had passed; a request is allowed while the moment stays within
+// ?5 (a minute) of now ?3. One statement, so that servers sharing the database count
+// together; `allowed` says what it decided.
+#define KORVALD_BUCKET_FROM \
+    "(CASE WHEN rate_buckets.full_at_us > ?3 THEN rate_buckets.full_at_us ELSE ?3 END)"
+#define KORVALD_BUCKET_FITS "(" KORVALD_BUCKET_FROM " + ?4 - ?3 <= ?5)"
 inline constexpr const char* kCountRequest =
-    "INSERT INTO rate_counts (address, kind, window_ms, count) VALUES (?1, ?2, ?3, 1) "
-    "ON CONFLICT (address, kind, window_ms) DO UPDATE SET count = rate_counts.count + 1 "
-    "RETURNING count";
+    "INSERT INTO rate_buckets (address, kind, full_at_us, allowed) "
+    "VALUES (?1, ?2, CAST(?3 AS BIGINT) + CAST(?4 AS BIGINT), 1) "
+    "ON CONFLICT (address, kind) DO UPDATE SET "
+    "full_at_us = CASE WHEN " KORVALD_BUCKET_FITS " THEN " KORVALD_BUCKET_FROM
+    " + ?4 ELSE rate_buckets.full_at_us END, "
+    "allowed = CASE WHEN " KORVALD_BUCKET_FITS
+    " THEN 1 ELSE 0 END "
+    "RETURNING full_at_us, allowed";
+#undef KORVALD_BUCKET_FITS
+#undef KORVALD_BUCKET_FROM
+inline constexpr int64_t kRateWindowUs = 60'000'000;
+// The bucket's step for a limit of `perMinute` requests a minute, rounded up.
+inline int64_t RateStepUs(int64_t perMinute) { return (kRateWindowUs + perMinute - 1) / perMinute; }
+// How long until a refused address may send one more, from its bucket's full_at_us.
+inline int64_t RateRetryMs(int64_t fullAtUs, int64_t nowUs, int64_t stepUs)
+{
+    const int64_t waitUs = fullAtUs + stepUs - kRateWindowUs - nowUs;
+    return waitUs <= 0 ? 0 : (waitUs + 999) / 1000;
+}
+
+// Deletes in bounded steps, each condition twice: a row changed by another server after
+// the inner select is checked again as it is deleted.
+inline constexpr const char* kForgetRateCounts =
+    "DELETE FROM rate_buckets WHERE full_at_us < ?1 AND (address, kind) IN "
+    "(SELECT address, kind FROM rate_buckets WHERE full_at_us < ?1 LIMIT ?2)";
+// A ticket with an entry stays: the entry names it.
+#define KORVALD_TICKET_FORGOTTEN                                       \
+    "games_submitted = 0 AND issued_ms < ?1 AND NOT EXISTS (SELECT 1 " \
+    "FROM entries WHERE entries.ticket = tickets.id)"
+inline constexpr const char* kForgetTickets =
+    "DELETE FROM tickets WHERE " KORVALD_TICKET_FORGOTTEN
+    " AND id IN (SELECT id FROM tickets WHERE " KORVALD_TICKET_FORGOTTEN " LIMIT ?2)";
+#undef KORVALD_TICKET_FORGOTTEN
 
 }  // namespace scores::sql

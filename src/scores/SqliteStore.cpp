@@ -4,22 +4,51 @@
 // time), every statement prepared with its values bound.
 #include <sqlite3.h>
 
+#include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
+#include "scores/Neighbourhood.h"
 #include "scores/SqlText.h"
 #include "scores/Store.h"
 
 namespace scores {
 namespace {
 
+// A connection with the statements it has prepared, by their text's address: a query is
+// parsed and planned once per connection, not on every call (the reads are many and
+// short, and preparing one took as long as running it).
+struct Connection {
+    explicit Connection(sqlite3* db) : db(db) {}
+    ~Connection()
+    {
+        for (auto& [text, stmt] : prepared) sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    sqlite3* db;
+    std::unordered_map<const char*, sqlite3_stmt*> prepared;
+};
+
+// One use of a prepared statement: reset, its values cleared, when it goes.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : db_(db)
+    Statement(Connection& connection, const char* sql) : db_(connection.db)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail();
+        sqlite3_stmt*& known = connection.prepared[sql];
+        if (!known && sqlite3_prepare_v2(db_, sql, -1, &known, nullptr) != SQLITE_OK) {
+            connection.prepared.erase(sql);
+            Fail();
+        }
+        stmt_ = known;
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement()
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -72,8 +101,29 @@ void Exec(sqlite3* db, const char* sql)
     }
 }
 
+void Configure(sqlite3* db)
+{
+    sqlite3_busy_timeout(db, 10000);
+    // FULL: in WAL, each commit is synced before it returns, so a 201 survives a power
+    // loss (NORMAL syncs only at checkpoints, and the last commits can be lost).
+    Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    // Pages read through a mapping of the file, not copied by a system call each into
+    // every connection's own cache: the readers share the system's cache of the file.
+    Exec(db, "PRAGMA mmap_size=1073741824;");
+}
+
+// SQLite's memory statistics take one process-wide lock on every allocation, which
+// serialises the readers of every connection; nothing here reads them. It has to be said
+// before SQLite starts up; where something started it already, the statistics stay.
+void TurnOffMemoryStatistics()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 sqlite3* Open(const std::string& path)
 {
+    TurnOffMemoryStatistics();
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(path.c_str(), &db,
@@ -84,19 +134,24 @@ sqlite3* Open(const std::string& path)
         sqlite3_close(db);
         throw std::runtime_error(message);
     }
-    sqlite3_busy_timeout(db, 10000);
-    Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    try {
+        Configure(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
     return db;
 }
 
-Entry ReadEntry(Statement& s)
+// The entry's columns, from `first` on.
+Entry ReadEntry(Statement& s, int first = 0)
 {
     Entry e;
-    e.id = s.Int(0);
-    e.name = s.Text(1);
-    e.score = s.Int(2);
-    e.frames = s.Int(3);
-    e.verifiedMs = s.Int(4);
+    e.id = s.Int(first);
+    e.name = s.Text(first + 1);
+    e.score = s.Int(first + 2);
+    e.frames = s.Int(first + 3);
+    e.verifiedMs = s.Int(first + 4);
     return e;
 }
 
@@ -105,17 +160,13 @@ public:
     explicit SqliteStore(std::string path) : path_(std::move(path))
     {
         Lease lease(*this);
-        Migrate(lease.db);
-    }
-    ~SqliteStore() override
-    {
-        for (sqlite3* db : idle_) sqlite3_close(db);
+        Migrate(lease.connection());
     }
 
     void AddTicket(const Ticket& t) override
     {
         Lease lease(*this);
-        Statement(lease.db, sql::kAddTicket)
+        Statement(lease.connection(), sql::kAddTicket)
             .Bind(1, t.id)
             .Bind(2, static_cast<int64_t>(t.seed))
             .Bind(3, t.issuedMs)
@@ -125,7 +176,7 @@ public:
     std::optional<Ticket> FindTicket(const std::string& id) override
     {
         Lease lease(*this);
-        Statement s(lease.db, sql::kFindTicket);
+        Statement s(lease.connection(), sql::kFindTicket);
         s.Bind(1, id);
         if (!s.Step()) return std::nullopt;
         return Ticket{id, static_cast<uint32_t>(s.Int(0)), s.Int(1), static_cast<int>(s.Int(2))};
@@ -138,14 +189,14 @@ public:
         try {
             int64_t id = 0;
             {
-                Statement claim(lease.db, sql::kClaimGame);
+                Statement claim(lease.connection(), sql::kClaimGame);
                 claim.Bind(1, e.ticket).Bind(2, e.game);
                 claim.Step();
                 if (sqlite3_changes(lease.db) != 1) {
                     Exec(lease.db, "ROLLBACK");
                     return std::nullopt;
                 }
-                Statement insert(lease.db, sql::kAddEntry);
+                Statement insert(lease.connection(), sql::kAddEntry);
                 insert.Bind(1, e.ticket)
                     .Bind(2, e.game)
                     .Bind(3, e.name)
@@ -156,9 +207,14 @@ public:
                 if (insert.Step()) id = insert.Int(0);
                 while (insert.Step()) {
                 }
-                Statement(lease.db, sql::kCountEntry).Step();
-                Statement(lease.db, sql::kCountScore).Bind(1, e.score).Step();
-                Statement(lease.db, sql::kCountDay).Bind(1, e.verifiedMs / sql::kDayMs).Step();
+                Statement(lease.connection(), sql::kCountEntry).Step();
+                Statement(lease.connection(), sql::kCountScore).Bind(1, e.score).Step();
+                Statement(lease.connection(), sql::kCountBand)
+                    .Bind(1, e.score / sql::kScoreBand)
+                    .Step();
+                Statement(lease.connection(), sql::kCountDay)
+                    .Bind(1, e.verifiedMs / sql::kDayMs)
+                    .Step();
             }
             Exec(lease.db, "COMMIT");
             return id;
@@ -171,7 +227,7 @@ public:
     std::optional<ListedGame> FindListedGame(const std::string& ticket, int game) override
     {
         Lease lease(*this);
-        Statement s(lease.db, sql::kFindListedGame);
+        Statement s(lease.connection(), sql::kFindListedGame);
         s.Bind(1, ticket).Bind(2, game);
         if (!s.Step()) return std::nullopt;
         return ListedGame{s.Int(0), s.Text(1)};
@@ -180,68 +236,100 @@ public:
     Page Best(int64_t sinceMs, int64_t offset, int64_t limit) override
     {
         Lease lease(*this);
-        return ReadBest(lease.db, sinceMs, offset, limit);
+        return ReadBest(lease.connection(), sinceMs, offset, limit);
     }
 
     std::optional<Entry> FindEntry(int64_t id) override
     {
         Lease lease(*this);
-        Statement s(lease.db, sql::kFindEntry);
+        Statement s(lease.connection(), sql::kFindEntry);
         s.Bind(1, id);
         if (!s.Step()) return std::nullopt;
         Entry e = ReadEntry(s);
-        Statement rank(lease.db, sql::kRank);
-        rank.Bind(1, e.score).Bind(2, e.verifiedMs).Bind(3, e.id);
-        if (rank.Step()) e.rank = rank.Int(0) + 1;
+        e.rank = s.Int(5) + 1;
         return e;
     }
 
     std::vector<Entry> Around(const Entry& entry, int64_t n) override
     {
         Lease lease(*this);
-        std::vector<Entry> better, worse;
-        Statement up(lease.db, sql::kBetter);
-        up.Bind(1, entry.score).Bind(2, entry.verifiedMs).Bind(3, entry.id).Bind(4, n);
-        while (up.Step()) better.push_back(ReadEntry(up));
-        Statement down(lease.db, sql::kWorse);
-        down.Bind(1, entry.score).Bind(2, entry.verifiedMs).Bind(3, entry.id).Bind(4, n);
-        while (down.Step()) worse.push_back(ReadEntry(down));
-        std::vector<Entry> all(better.rbegin(), better.rend());
-        all.push_back(entry);
-        all.insert(all.end(), worse.begin(), worse.end());
-        const int64_t first = entry.rank - static_cast<int64_t>(better.size());
-        for (size_t i = 0; i < all.size(); ++i) all[i].rank = first + static_cast<int64_t>(i);
-        return all;
+        std::vector<Entry> sides[2];  // better, worse: nearest first
+        {
+            Statement tied(lease.connection(), sql::kTied);
+            tied.Bind(1, entry.score).Bind(2, entry.verifiedMs).Bind(3, entry.id).Bind(4, n);
+            while (tied.Step()) sides[tied.Int(0) != 0].push_back(ReadEntry(tied, 1));
+        }
+        const char* beyond[2] = {sql::kHigher, sql::kLower};
+        for (int side = 0; side < 2; ++side) {
+            const auto missing = n - static_cast<int64_t>(sides[side].size());
+            if (missing <= 0) continue;
+            Statement next(lease.connection(), beyond[side]);
+            next.Bind(1, entry.score).Bind(2, missing);
+            while (next.Step()) sides[side].push_back(ReadEntry(next));
+        }
+        return Neighbourhood(entry, sides[0], sides[1]);
     }
 
     std::optional<std::string> Recording(int64_t id) override
     {
         Lease lease(*this);
-        Statement s(lease.db, sql::kRecording);
+        Statement s(lease.connection(), sql::kRecording);
         s.Bind(1, id);
         if (!s.Step()) return std::nullopt;
         return s.Text(0);
     }
 
-    int64_t CountRequest(const std::string& address, const std::string& kind,
-                         int64_t windowMs) override
+    RateAnswer CountRequest(const std::string& address, const std::string& kind, int64_t nowMs,
+                            int64_t perMinute) override
     {
         Lease lease(*this);
-        Statement(lease.db, sql::kForgetOldCounts)
-            .Bind(1, address)
-            .Bind(2, kind)
-            .Bind(3, windowMs)
-            .Step();
-        Statement s(lease.db, sql::kCountRequest);
-        s.Bind(1, address).Bind(2, kind).Bind(3, windowMs);
-        const int64_t count = s.Step() ? s.Int(0) : 0;
+        const int64_t nowUs = nowMs * 1000;
+        const int64_t stepUs = sql::RateStepUs(perMinute);
+        Statement s(lease.connection(), sql::kCountRequest);
+        s.Bind(1, address).Bind(2, kind).Bind(3, nowUs).Bind(4, stepUs).Bind(5, sql::kRateWindowUs);
+        RateAnswer answer;
+        if (s.Step()) {
+            answer.allowed = s.Int(1) != 0;
+            if (!answer.allowed) answer.retryAfterMs = sql::RateRetryMs(s.Int(0), nowUs, stepUs);
+        }
         while (s.Step()) {
         }
-        return count;
+        return answer;
+    }
+
+    int64_t ForgetTickets(int64_t issuedBeforeMs, int64_t most) override
+    {
+        return Delete(sql::kForgetTickets, issuedBeforeMs, most);
+    }
+
+    int64_t ForgetRateCounts(int64_t nowMs, int64_t most) override
+    {
+        return Delete(sql::kForgetRateCounts, nowMs * 1000, most);
+    }
+
+    Durability CommitDurability() override
+    {
+        Lease lease(*this);
+        Statement journal(lease.connection(), "PRAGMA journal_mode");
+        const std::string mode = journal.Step() ? journal.Text(0) : "";
+        Statement sync(lease.connection(), "PRAGMA synchronous");
+        const int64_t level = sync.Step() ? sync.Int(0) : 0;
+        static constexpr const char* kLevels[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
+        const std::string name = level >= 0 && level < 4 ? kLevels[level] : std::to_string(level);
+        // In WAL, FULL and EXTRA sync every commit; in a rollback journal NORMAL does too,
+        // but the store always asks for WAL.
+        return {mode == "wal" && level >= 2, "journal_mode=" + mode + ", synchronous=" + name};
     }
 
 private:
-    static Page ReadBest(sqlite3* db, int64_t sinceMs, int64_t offset, int64_t limit)
+    int64_t Delete(const char* sql, int64_t before, int64_t most)
+    {
+        Lease lease(*this);
+        Statement(lease.connection(), sql).Bind(1, before).Bind(2, most).Step();
+        return sqlite3_changes(lease.db);
+    }
+
+    static Page ReadBest(Connection& db, int64_t sinceMs, int64_t offset, int64_t limit)
     {
         Page page;
         const bool all = sinceMs <= 0;
@@ -254,7 +342,9 @@ private:
         for (int64_t rank = offset + 1; s.Step(); ++rank) {
             page.entries.push_back(ReadEntry(s));
             page.entries.back().rank = rank;
+            if (all) page.total = s.Int(5);
         }
+        if (all && !page.entries.empty()) return page;
         Statement count(db, all ? sql::kCountAll : sql::kCountSince);
         if (!all) {
             const int64_t firstDay = sql::FirstWholeDay(sinceMs);
@@ -271,35 +361,39 @@ private:
             {
                 std::lock_guard lock(store.mutex_);
                 if (!store.idle_.empty()) {
-                    db = store.idle_.back();
+                    held = std::move(store.idle_.back());
                     store.idle_.pop_back();
                 }
             }
-            if (!db) db = Open(store.path_);
+            if (!held) held = std::make_unique<Connection>(Open(store.path_));
+            db = held->db;
         }
         ~Lease()
         {
             std::lock_guard lock(store.mutex_);
-            store.idle_.push_back(db);
+            store.idle_.push_back(std::move(held));
         }
+        Connection& connection() { return *held; }
         SqliteStore& store;
+        std::unique_ptr<Connection> held;
         sqlite3* db = nullptr;
     };
 
-    void Migrate(sqlite3* db)
+    void Migrate(Connection& connection)
     {
+        sqlite3* db = connection.db;
         Exec(db, "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)");
         Exec(db, "BEGIN IMMEDIATE");
         try {
             int64_t applied = 0;
             {
-                Statement s(db, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+                Statement s(connection, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
                 if (s.Step()) applied = s.Int(0);
             }
             for (const sql::Migration& m : sql::kSqliteMigrations) {
                 if (m.version <= applied) continue;
                 Exec(db, m.sql);
-                Statement(db, "INSERT INTO schema_migrations (version) VALUES (?1)")
+                Statement(connection, "INSERT INTO schema_migrations (version) VALUES (?1)")
                     .Bind(1, m.version)
                     .Step();
             }
@@ -312,7 +406,7 @@ private:
 
     std::string path_;
     std::mutex mutex_;
-    std::vector<sqlite3*> idle_;
+    std::vector<std::unique_ptr<Connection>> idle_;
 };
 
 }  // namespace

@@ -51,6 +51,19 @@ struct Page {
     int64_t total = 0;
 };
 
+// What the rate limit says of one request.
+struct RateAnswer {
+    bool allowed = true;
+    int64_t retryAfterMs = 0;  // when refused: how long until one more would be allowed
+};
+
+// What a committed write survives: `durable` when a power loss cannot take it back;
+// `settings` names the database's settings that decide it.
+struct Durability {
+    bool durable = false;
+    std::string settings;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -70,10 +83,23 @@ public:
     virtual std::vector<Entry> Around(const Entry& entry, int64_t n) = 0;
     virtual std::optional<std::string> Recording(int64_t id) = 0;
 
-    // Counts one request of `kind` from `address` in the window starting `windowMs`;
-    // returns the count so far, this one included.
-    virtual int64_t CountRequest(const std::string& address, const std::string& kind,
-                                 int64_t windowMs) = 0;
+    // Counts one request of `kind` from `address` at `nowMs` against `perMinute` a minute.
+    // Each address and kind has a bucket that holds a minute's requests and fills again
+    // at that rate, so no moment (a minute's turn included) lets more than a minute's
+    // worth through at once. A refused request takes nothing from the bucket.
+    virtual RateAnswer CountRequest(const std::string& address, const std::string& kind,
+                                    int64_t nowMs, int64_t perMinute) = 0;
+
+    // Housekeeping in bounded steps, so that no delete holds the database long: each
+    // deletes at most `most` rows and returns how many it deleted.
+    // Tickets issued before `issuedBeforeMs` that listed no game (a listed game keeps its
+    // ticket).
+    virtual int64_t ForgetTickets(int64_t issuedBeforeMs, int64_t most) = 0;
+    // Rate counts whose bucket is full again at `nowMs`: they hold nothing back.
+    virtual int64_t ForgetRateCounts(int64_t nowMs, int64_t most) = 0;
+
+    // What a 201 of this store survives, read from the database.
+    virtual Durability CommitDurability() = 0;
 };
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL, anything else is a SQLite

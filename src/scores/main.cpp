@@ -21,6 +21,7 @@
 #include "scores/Recording.h"
 #include "scores/Server.h"
 #include "scores/Store.h"
+#include "scores/Sweeper.h"
 #include "scores/WorkerPool.h"
 
 namespace {
@@ -270,12 +271,21 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
 
     std::unique_ptr<scores::Store> store;
+    scores::Durability durability;
     try {
         store = scores::OpenStore(o.db);
+        durability = store->CommitDurability();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "korvald-scores: %s\n", error.what());
         return 1;
     }
+    if (!durability.durable) {
+        std::fprintf(stderr,
+                     "korvald-scores: warning: the database may lose what it has just answered "
+                     "201 for when the machine loses power (%s)\n",
+                     durability.settings.c_str());
+    }
+    scores::Sweeper sweeper(*store, o.settings.ticketLifetimeMs);
     const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
     scores::WorkerPool pool(program, o.art, o.workers, o.queue);
     scores::ScoreServer server(*store, pool, o.settings);

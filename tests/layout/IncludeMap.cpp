@@ -129,6 +129,7 @@ std::optional<std::string> LibraryOf(std::string_view header)
     if (header == "png.h" || header == "pngconf.h") return "libpng";
     if (header.starts_with("curl/")) return "libcurl";
     if (header.starts_with("boost/")) return "Boost";
+    if (header.starts_with("unicode/")) return "ICU";
     return std::nullopt;
 }
 

@@ -95,6 +95,9 @@ TEST(IncludeMap, RefusesWhatTheMapForbids)
         {"scores/HttpServer.cpp", "#include <boost/beast/http.hpp>", true},
         {"scores/Server.cpp", "#include <boost/asio.hpp>", false},
         {"game/uMainform.cpp", "#include \"net/ScoreServer.h\"", false},
+        // Unicode's character data for the score server's names alone.
+        {"scores/Names.cpp", "#include <unicode/uchar.h>", true},
+        {"app/Options.cpp", "#include <unicode/uchar.h>", false},
         // A header from a folder the map does not know.
         {"app/Runner.cpp", "#include \"ipc/Socket.h\"", false},
     };

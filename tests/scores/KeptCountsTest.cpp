@@ -84,11 +84,24 @@ void ExpectTheTableOf(Store& store, const std::vector<Row>& rows)
             EXPECT_EQ(page.entries[i].rank, offset + i + 1);
         }
     }
-    // Neighbours of the first, a middle and the last entry.
-    for (const int64_t i : {int64_t{0}, total / 2, total - 1}) {
+    // Neighbours of the first, a middle and the last entry, and of entries near where a
+    // score gives way to the next (a few tied neighbours on one side, the rest of
+    // another score).
+    std::vector<int64_t> around = {0, total / 2, total - 1};
+    for (int64_t i = 1; i < total; ++i) {
+        if (table[i].score == table[i - 1].score) continue;
+        for (const int64_t near : {i - 3, i, i + 2}) {
+            if (near >= 0 && near < total) around.push_back(near);
+        }
+    }
+    for (const int64_t i : around) {
         const auto entry = store.FindEntry(table[i].id);
         ASSERT_TRUE(entry.has_value());
-        for (const Entry& e : store.Around(*entry, 25)) {
+        const std::vector<Entry> neighbours = store.Around(*entry, 25);
+        EXPECT_EQ(static_cast<int64_t>(neighbours.size()),
+                  std::min<int64_t>(i, 25) + 1 + std::min<int64_t>(total - 1 - i, 25))
+            << "around rank " << i + 1;
+        for (const Entry& e : neighbours) {
             ASSERT_GE(e.rank, 1);
             EXPECT_EQ(e.id, table[e.rank - 1].id) << "around rank " << i + 1;
         }
@@ -112,8 +125,9 @@ void ExpectTheTableOf(Store& store, const std::vector<Row>& rows)
 
 class KeptCounts : public OnEachDatabase {};
 
-// Many ties over few scores, entries spread over five days, some verified in the same
-// millisecond (the id decides), added in an order that is not the table's.
+// Many ties over few scores, a few to each band of scores the store counts, entries
+// spread over five days, some verified in the same millisecond (the id decides), added in
+// an order that is not the table's.
 TEST_P(KeptCounts, RanksAndPagesMatchTheSortedTableAfterInsertsWithTies)
 {
     auto store = scores::OpenStore(database_->Where());
@@ -121,14 +135,14 @@ TEST_P(KeptCounts, RanksAndPagesMatchTheSortedTableAfterInsertsWithTies)
     std::mt19937 random(7);
     std::vector<Row> rows;
     for (int i = 0; i < 1300; ++i) {
-        const int64_t score = static_cast<int64_t>(random() % 12) * 100;
+        const int64_t score = static_cast<int64_t>(random() % 12) * 300;
         const int64_t at = kEpoch + static_cast<int64_t>(random() % 5) * kDay +
                            static_cast<int64_t>(random() % 4) * 1000;
         rows.push_back(fill.Add(score, at));
     }
     ExpectTheTableOf(*store, rows);
     // A new entry between tied ones moves the ranks below it, and only those.
-    rows.push_back(fill.Add(500, kEpoch + kDay + 500));
+    rows.push_back(fill.Add(1500, kEpoch + kDay + 500));
     ExpectTheTableOf(*store, rows);
 }
 

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <future>
 #include <set>
 #include <thread>
@@ -155,6 +157,8 @@ TEST_P(Scores, TamperedSubmissionsAreRefusedEachWithItsReasonAndNothingIsStored)
         {"an empty name", Submission(ticket.id, "", score, rec, v), 400, "parse_error"},
         {"a name with a control character", Submission(ticket.id, "a\x1b[2Jb", score, rec, v), 400,
          "parse_error"},
+        {"a name that shows as another", Submission(ticket.id, "Bo\u034fb", score, rec, v), 400,
+         "parse_error"},
         {"NUL in the version", Submission(ticket.id, "ann", score, rec, v + '\0'), 409,
          "version_mismatch"},
         {"NUL in the recording", Submission(ticket.id, "ann", score, rec + '\0', v), 400,
@@ -206,8 +210,7 @@ TEST_P(Scores, TamperedSubmissionsAreRefusedEachWithItsReasonAndNothingIsStored)
 
 TEST_P(Scores, TimeTicketsAndRatesAreKeptByTheServer)
 {
-    // The real-time rule on, a ticket that expires at once on another server, and a low
-    // rate limit.
+    // The real-time rule on and a low rate limit.
     auto strict = Start({"--rate-limit", "3"});
     auto client = strict->Client();
     const TicketInfo ticket = TakeTicket(client);
@@ -220,26 +223,54 @@ TEST_P(Scores, TimeTicketsAndRatesAreKeptByTheServer)
     EXPECT_EQ(fast.status, 422) << fast.text;
     EXPECT_EQ(fast.body.value("error", ""), "too_fast");
 
-    // Counts are kept per minute: within two minutes' worth of tickets one is refused,
-    // whenever the minute turns.
+    // Three a minute: a bucket of three that fills again by one every 20 s, so one of
+    // the next few tickets is refused however long the game took to record.
     Reply limited;
     for (int i = 0; i < 8 && limited.status != 429; ++i) {
         limited = PostJson(client, "/api/tickets", "");
     }
     EXPECT_EQ(limited.status, 429) << limited.text;
     EXPECT_EQ(limited.body.value("error", ""), "rate_limited");
-    EXPECT_FALSE(limited.retryAfter.empty());
-    strict->Stop();
+    const int retry = std::atoi(limited.retryAfter.c_str());
+    EXPECT_GE(retry, 1) << limited.retryAfter;
+    EXPECT_LE(retry, 20) << limited.retryAfter;
+}
 
-    auto expiring = Start({"--relax-real-time", "--ticket-lifetime", "0"});
-    auto other = expiring->Client();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const Reply expired = PostJson(
-        other, "/api/scores",
-        Submission(ticket.id, "ann", game.gameOvers[0], game.recording, kSimulationVersion));
-    EXPECT_EQ(expired.status, 410) << expired.text;
-    EXPECT_EQ(expired.body.value("error", ""), "ticket_expired");
-    EXPECT_EQ(Total(other), 0);
+TEST_P(Scores, AnExpiredTicketIsToldSoForOneMoreLifetimeThenForgotten)
+{
+    // The ticket comes from one server; another on the same database gives tickets two
+    // seconds of life.
+    using Clock = std::chrono::steady_clock;
+    auto giver = Start();
+    auto taker = Start({"--relax-real-time", "--ticket-lifetime", "2"});
+    auto from = giver->Client();
+    auto client = taker->Client();
+    const auto asked = Clock::now();
+    const TicketInfo ticket = TakeTicket(from);
+    const auto given = Clock::now();
+    ASSERT_FALSE(ticket.id.empty());
+    // Another seed: refused before anything is played, once the ticket has passed.
+    const std::string body = Submission(
+        ticket.id, "ann", 0, "seed " + std::to_string(ticket.seed + 1u) + "\n", kSimulationVersion);
+    const auto reason = [&] {
+        return PostJson(client, "/api/scores", body).body.value("error", "");
+    };
+
+    EXPECT_EQ(reason(), "seed_mismatch");
+    std::this_thread::sleep_until(given + std::chrono::milliseconds(2100));
+    // Expired, and not yet for two lifetimes (unless this machine stalled for seconds).
+    if (Clock::now() < asked + std::chrono::milliseconds(3900)) {
+        EXPECT_EQ(reason(), "ticket_expired");
+    }
+    // Deleted by the next sweep after that, a second apart.
+    std::string last;
+    const auto limit = given + std::chrono::seconds(15);
+    while ((last = reason()) == "ticket_expired" && Clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(last, "ticket_unknown");
+    EXPECT_GE(Clock::now() - asked, std::chrono::seconds(4));
+    EXPECT_EQ(Total(client), 0);
 }
 
 TEST_P(Scores, BothGamesOfATwoGameRunAreListedInOrder)
