@@ -56,6 +56,8 @@ int Run(const Options& options, const RunHooks& hooks)
     if (!options.input.empty()) {
         ParsedScript parsed = LoadInputScript(options.input);
         if (!parsed.error.empty()) return Fail(kBadUsage, parsed.error);
+        if (std::string wrong = CheckScriptVersion(parsed.script, options.input); !wrong.empty())
+            return Fail(kBadUsage, wrong);
         script = std::move(parsed.script);
     }
     PlayerSettings settings(options);
