@@ -125,7 +125,8 @@ int Run(const Options& options, const RunHooks& hooks)
         GameSession session(std::move(setup));
         session.Run();
         if (options.autoplay && options.headless) {
-            std::printf("Score %d HighScore %d\n", session.Form().Score, session.Form().HighScore);
+            std::printf("Score %d HighScore %d\n", session.Form().Play.Score,
+                        session.Form().Play.HighScore);
             // A closed pipe that already ended the run is not said again for this line.
             if (std::fflush(stdout) != 0 && !(errno == EPIPE && run.Status().EndRequested())) {
                 run.Status().OutputFailed("cannot write the standard output: " +

@@ -3,7 +3,7 @@
 
 #pragma once
 // The main window: owns the display, the keyboard reader, every sheet and font, the
-// starfield, the three object lists, the sound handles and every game variable.
+// starfield and the sound handles, and the play state the step moves.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -12,34 +12,17 @@
 #include <vector>
 
 #include "Cdxbitmapfont.h"
-#include "Common.h"
 #include "cdx/CDXHPC.h"
 #include "cdx/CDXInput.h"
 #include "cdx/CDXScreen.h"
 #include "cdx/CDXSprite.h"
+#include "game/step/PlayState.h"
 #include "vcl/Forms.h"
 
 struct FMUSIC_MODULE;
 struct FSOUND_SAMPLE;
 class FrameObserver;
 
-enum : int32_t {
-    gsTitleInit = 0,
-    gsTitle = 3,
-    gsNewGame = 5,
-    gsPlaying = 10,
-    gsGameOverInit = 15,
-    gsGameOver = 20,
-};
-
-struct TStar {
-    int32_t X = 0;
-    int32_t Y = 0;
-    int32_t Z = 0;
-    int32_t Brightness = 0;
-};
-
-inline constexpr int kStarCount = 500;
 inline constexpr const char* kSettingsFile = "./Korvald.ini";
 
 std::string FormatScore(int32_t value);
@@ -113,34 +96,10 @@ public:
     std::unique_ptr<CDXBitmapFont> SmallFont;
     std::unique_ptr<CDXBitmapFont> BigFont;
     std::unique_ptr<CDXSprite> BannerSprite;
-    std::array<TStar, kStarCount> Stars{};
 
-    // Game variables.
-    int32_t GameState = 0;
-    int32_t GunDirection = 0;
-    int32_t GunCounterClockwise = 0;
-    int32_t HoldCounter = 0;
-    std::vector<std::unique_ptr<TShot>> Shots;
-    std::vector<std::unique_ptr<TEnemy>> Enemies;
-    std::vector<std::unique_ptr<TExplo>> Explosions;
-    int32_t SpawnTimer = 0;
-    int32_t DamageLevel = 0;
-    int32_t StarSpeed = 0;
-    bool SatelliteDestroyed = false;
-    int32_t FrameCounter = 0;
-    float EnemySpeed = 0;
-    int32_t DisplayedScore = 0;
-    int32_t Score = 0;
-    int32_t HighScore = 0;
-    int32_t Heat = 0;
-    int32_t SpawnUnit = 0;
-    int32_t GameOverTimer = 0;
-    int32_t GameOverSpacingIndex = 0;
-    int32_t GameOverStepDelay = 0;
-    int32_t NextRepairScore = 0;
-    bool RepairBannerOn = false;
-    int32_t RepairBannerTimer = 0;
-    int32_t LastEnemyDirection = 0;
+    // The game's variables and its object lists: what the step moves.
+    TPlayState Play;
+    // The sounds.
     FMUSIC_MODULE* IntroSong = nullptr;
     FMUSIC_MODULE* GameSong = nullptr;
     FSOUND_SAMPLE* MissileSample = nullptr;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "FrameObserver.h"
-#include "GameSteps.h"
 #include "SheetDraw.h"
 #include "cdx/Platform.h"
+#include "game/step/GameSteps.h"
 #include "uMainform.h"
 
 namespace {
@@ -64,7 +64,7 @@ void TForm1::FormActivate()
 
 void TForm1::RunFrame()
 {
-    RampDifficulty(FrameCounter, EnemySpeed, SpawnUnit);
+    RampDifficulty(Play.FrameCounter, Play.EnemySpeed, Play.SpawnUnit);
     FrameTimer->RestartTimer();
     if (Observer) Observer->BeforeFrame(*this);
 
@@ -110,21 +110,21 @@ void TForm1::DrawHud()
 {
     DrawSheetFrame(BackSurface, PanelSprite.get(), 0, kPanelX, 0, BltOpaque);
     BigFont->DrawText(BackSurface, 650, 20, 150, "HIGH");
-    BigFont->DrawText(BackSurface, 650, 60, 150, FormatScore(HighScore));
+    BigFont->DrawText(BackSurface, 650, 60, 150, FormatScore(Play.HighScore));
     BigFont->DrawText(BackSurface, 650, 130, 150, "SCORE");
-    BigFont->DrawText(BackSurface, 650, 170, 150, FormatScore(DisplayedScore));
+    BigFont->DrawText(BackSurface, 650, 170, 150, FormatScore(Play.DisplayedScore));
 }
 
 void TForm1::AfterStateRoutine()
 {
-    if (DisplayedScore < Score) DisplayedScore += 10;
-    if (DisplayedScore > HighScore) HighScore = DisplayedScore;
-    if (DisplayedScore > NextRepairScore) {
-        NextRepairScore += 5000;
-        RepairBannerTimer = 40;
-        if (DamageLevel > 1) {
-            RepairBannerOn = true;
-            DamageLevel -= 1;
+    if (Play.DisplayedScore < Play.Score) Play.DisplayedScore += 10;
+    if (Play.DisplayedScore > Play.HighScore) Play.HighScore = Play.DisplayedScore;
+    if (Play.DisplayedScore > Play.NextRepairScore) {
+        Play.NextRepairScore += 5000;
+        Play.RepairBannerTimer = 40;
+        if (Play.DamageLevel > 1) {
+            Play.RepairBannerOn = true;
+            Play.DamageLevel -= 1;
         }
     }
 }

@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: MIT
 // The play frame: satellite and gun, the one key, the three object lists, the spawner,
 // the heat gauge, the end of the game and the repair banner.
-#include "GameRules.h"
-#include "GameSteps.h"
-#include "Random.h"
 #include "SheetDraw.h"
+#include "game/step/GameRules.h"
+#include "game/step/GameSteps.h"
+#include "game/step/Random.h"
 #include "sound/Fmod.h"
 #include "uMainform.h"
 
@@ -33,10 +33,10 @@ void TForm1::PlayFrame()
 {
     ClearPlayField();
     DrawStarfield();
-    if (!SatelliteDestroyed) DrawSatellite(DamageLevel, GunDirection);
+    if (!Play.SatelliteDestroyed) DrawSatellite(Play.DamageLevel, Play.GunDirection);
     Input->ReadDevices();
     if (Input->KeyState(kKeyEscape) == ksReleased) {
-        GameState = gsTitleInit;
+        Play.GameState = gsTitleInit;
         return;
     }
     GunControl();
@@ -58,33 +58,33 @@ void TForm1::DrawSatellite(int32_t damageFrame, int32_t gunDirection)
 void TForm1::GunControl()
 {
     const int space = Input->KeyState(kKeySpace);
-    const GunTurn turn =
-        StepGun({GunDirection, GunCounterClockwise, HoldCounter, Heat},
-                {.held = space == ksHeld, .released = space == ksReleased}, SatelliteDestroyed);
+    const GunTurn turn = StepGun(
+        {Play.GunDirection, Play.GunCounterClockwise, Play.HoldCounter, Play.Heat},
+        {.held = space == ksHeld, .released = space == ksReleased}, Play.SatelliteDestroyed);
     if (turn.fired) {
         FSOUND_PlaySound(FSOUND_FREE, MissileSample);
-        Shots.push_back(std::make_unique<TShot>(turn.shotDirection));
+        Play.Shots.push_back(std::make_unique<TShot>(turn.shotDirection));
     }
 }
 
 void TForm1::ShotsPass()
 {
-    for (int i = static_cast<int>(Shots.size()) - 1; i >= 0; --i) {
-        TShot& shot = *Shots[i];
+    for (int i = static_cast<int>(Play.Shots.size()) - 1; i >= 0; --i) {
+        TShot& shot = *Play.Shots[i];
         if (shot.Done) {
-            Shots.erase(Shots.begin() + i);
+            Play.Shots.erase(Play.Shots.begin() + i);
             continue;
         }
         // Spent shots too: a stopped shot's hit point stays where it froze.
-        for (size_t j = 0; j < Enemies.size(); ++j) {
-            TEnemy& enemy = *Enemies[j];
+        for (size_t j = 0; j < Play.Enemies.size(); ++j) {
+            TEnemy& enemy = *Play.Enemies[j];
             if (enemy.Done) continue;
             if (ShotHitsEnemy(shot.X, shot.Y, enemy.X, enemy.Y)) {
                 enemy.Done = true;
                 shot.Spent = true;
-                Explosions.push_back(ExplosionAt(enemy));
+                Play.Explosions.push_back(ExplosionAt(enemy));
                 FSOUND_PlaySound(FSOUND_FREE, BoomSample);
-                Score += 100;
+                Play.Score += 100;
             }
         }
         shot.Update(BackSurface, GunSprite.get());
@@ -93,23 +93,24 @@ void TForm1::ShotsPass()
 
 void TForm1::EnemiesPass()
 {
-    for (int i = static_cast<int>(Enemies.size()) - 1; i >= 0; --i) {
-        TEnemy& enemy = *Enemies[i];
+    for (int i = static_cast<int>(Play.Enemies.size()) - 1; i >= 0; --i) {
+        TEnemy& enemy = *Play.Enemies[i];
         if (enemy.Done) {
-            Enemies.erase(Enemies.begin() + i);
+            Play.Enemies.erase(Play.Enemies.begin() + i);
             continue;
         }
-        if (!SatelliteDestroyed) {
+        if (!Play.SatelliteDestroyed) {
             if (EnemyCrashes(enemy.X, enemy.Y)) {
                 FSOUND_PlaySound(FSOUND_FREE, BoomSample);
-                Explosions.push_back(ExplosionAt(enemy));
+                Play.Explosions.push_back(ExplosionAt(enemy));
                 enemy.Done = true;
-                if (TakeCrash(DamageLevel, SatelliteDestroyed) == CrashResult::Wrecked) {
+                if (TakeCrash(Play.DamageLevel, Play.SatelliteDestroyed) == CrashResult::Wrecked) {
                     FSOUND_PlaySound(FSOUND_FREE, BoomSample);
                     for (int32_t k = 0; k < 15; ++k) {
                         const int32_t b = Random() % 80;
                         const int32_t a = Random() % 80;
-                        Explosions.push_back(std::make_unique<TExplo>(255 + a, 230 + b, 2 * k));
+                        Play.Explosions.push_back(
+                            std::make_unique<TExplo>(255 + a, 230 + b, 2 * k));
                     }
                 }
             }
@@ -120,21 +121,21 @@ void TForm1::EnemiesPass()
 
 void TForm1::Spawner()
 {
-    if (SpawnDue(SpawnTimer, Enemies.empty(), SatelliteDestroyed)) {
-        const int32_t direction = ChooseEnemyDirection(LastEnemyDirection, Random);
-        LastEnemyDirection = direction;
-        Enemies.push_back(std::make_unique<TEnemy>(EnemySpeed, direction));
-        SpawnTimer = SpawnInterval(Random(), SpawnUnit);
+    if (SpawnDue(Play.SpawnTimer, Play.Enemies.empty(), Play.SatelliteDestroyed)) {
+        const int32_t direction = ChooseEnemyDirection(Play.LastEnemyDirection, Random);
+        Play.LastEnemyDirection = direction;
+        Play.Enemies.push_back(std::make_unique<TEnemy>(Play.EnemySpeed, direction));
+        Play.SpawnTimer = SpawnInterval(Random(), Play.SpawnUnit);
     }
 }
 
 void TForm1::ExplosionsPass()
 {
-    for (int i = static_cast<int>(Explosions.size()) - 1; i >= 0; --i) {
-        if (Explosions[i]->Done) {
-            Explosions.erase(Explosions.begin() + i);
+    for (int i = static_cast<int>(Play.Explosions.size()) - 1; i >= 0; --i) {
+        if (Play.Explosions[i]->Done) {
+            Play.Explosions.erase(Play.Explosions.begin() + i);
         } else {
-            Explosions[i]->Update(BackSurface, ExploSprite.get());
+            Play.Explosions[i]->Update(BackSurface, ExploSprite.get());
         }
     }
 }
@@ -144,18 +145,18 @@ void TForm1::DrawGauge()
     for (int i = 0; i < 5; ++i) {
         DrawSheetFrame(BackSurface, GaugeSprite.get(), GaugeFrames[i], 225 + 40 * i, 559);
     }
-    BackSurface->FillBox(265, 574, 265 + Heat, 584, HeatColour(Heat));
+    BackSurface->FillBox(265, 574, 265 + Play.Heat, 584, HeatColour(Play.Heat));
 }
 
 void TForm1::GameOverTest()
 {
-    if (SatelliteDestroyed && Explosions.empty()) GameState = gsGameOverInit;
+    if (Play.SatelliteDestroyed && Play.Explosions.empty()) Play.GameState = gsGameOverInit;
 }
 
 void TForm1::RepairBanner()
 {
-    if (!RepairBannerOn) return;
+    if (!Play.RepairBannerOn) return;
     BigFont->DrawText(BackSurface, 0, 20, 650, "REPAIR BONUS");
-    RepairBannerTimer -= 1;
-    if (RepairBannerTimer <= 0) RepairBannerOn = false;
+    Play.RepairBannerTimer -= 1;
+    if (Play.RepairBannerTimer <= 0) Play.RepairBannerOn = false;
 }

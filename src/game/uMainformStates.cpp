@@ -4,7 +4,8 @@
 // screens, and the dispatch the frame loop calls.
 #include <span>
 
-#include "Random.h"
+#include "game/step/GameSteps.h"
+#include "game/step/Random.h"
 #include "sound/Fmod.h"
 #include "uMainform.h"
 
@@ -18,7 +19,7 @@ void PlayLooping(FMUSIC_MODULE* song)
 }
 
 // Letter spacings "GAME OVER" breathes through, three frames each.
-constexpr int32_t GameOverSpacing[20] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+constexpr int32_t GameOverSpacing[20] = {0,  1, 2, 3, 4, 5, 6, 7, 8, 9,
                                          10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
 
 struct TitleLine {
@@ -47,58 +48,71 @@ constexpr TitleLine kTitleBody[] = {
 
 void TForm1::RunStateRoutine()
 {
-    switch (GameState) {
-        case gsTitleInit: StartTitle(); break;
-        case gsTitle: TitleFrame(); break;
-        case gsNewGame: NewGame(); break;
-        case gsPlaying: PlayFrame(); break;
-        case gsGameOverInit: StartGameOver(); break;
-        case gsGameOver: GameOverFrame(); break;
-        default: break;
+    switch (Play.GameState) {
+        case gsTitleInit:
+            StartTitle();
+            break;
+        case gsTitle:
+            TitleFrame();
+            break;
+        case gsNewGame:
+            NewGame();
+            break;
+        case gsPlaying:
+            PlayFrame();
+            break;
+        case gsGameOverInit:
+            StartGameOver();
+            break;
+        case gsGameOver:
+            GameOverFrame();
+            break;
+        default:
+            break;
     }
 }
 
 void TForm1::StartTitle()
 {
-    GameState = gsTitle;
-    StarSpeed = 1;
+    Play.GameState = gsTitle;
+    Play.StarSpeed = kTitleStarSpeed;
     FMUSIC_StopSong(GameSong);
     PlayLooping(IntroSong);
 }
 
 void TForm1::NewGame()
 {
-    GunDirection = 0;
-    GunCounterClockwise = 0;
-    HoldCounter = 0;
-    GameState = gsPlaying;
-    FreeListItems(Shots);
-    FreeListItems(Enemies);
-    FreeListItems(Explosions);
+    Play.GunDirection = 0;
+    Play.GunCounterClockwise = 0;
+    Play.HoldCounter = 0;
+    Play.GameState = gsPlaying;
+    FreeListItems(Play.Shots);
+    FreeListItems(Play.Enemies);
+    FreeListItems(Play.Explosions);
     const int32_t direction = Random() % 8;
-    Enemies.push_back(std::make_unique<TEnemy>(1.0f, direction));
-    SpawnTimer = 25 * (Random() % 5) + 25;
-    DamageLevel = 1;
-    StarSpeed = 4;
-    SatelliteDestroyed = false;
-    Score = 0;
-    DisplayedScore = 0;
-    FrameCounter = 0;
-    EnemySpeed = 1.0f;
-    Heat = 0;
-    SpawnUnit = 100;
-    NextRepairScore = 5000;
+    Play.Enemies.push_back(std::make_unique<TEnemy>(kGameStart.EnemySpeed, direction));
+    Play.SpawnTimer = SpawnInterval(Random(), kGameStart.FirstSpawnUnit);
+    Play.DamageLevel = kGameStart.DamageLevel;
+    Play.StarSpeed = kGameStart.StarSpeed;
+    Play.SatelliteDestroyed = false;
+    Play.Score = 0;
+    Play.DisplayedScore = 0;
+    Play.FrameCounter = 0;
+    Play.EnemySpeed = kGameStart.EnemySpeed;
+    Play.Heat = 0;
+    Play.SpawnUnit = kGameStart.SpawnUnit;
+    Play.NextRepairScore = kGameStart.NextRepairScore;
     FMUSIC_StopSong(IntroSong);
     PlayLooping(GameSong);
 }
 
 void TForm1::StartGameOver()
 {
-    GameState = gsGameOver;
-    GameOverTimer = 250;
-    GameOverSpacingIndex = 0;
-    GameOverStepDelay = 3;
-    StarSpeed = 2;
+    Play.GameState = gsGameOver;
+    Play.GameOverTimer = kGameOverFrames;
+    Play.GameOverSpacingIndex = 0;
+    Play.GameOverStepDelay = kGameOverSpacingFrames;
+    Play.StarSpeed = kGameOverStarSpeed;
     FMUSIC_StopSong(GameSong);
 }
 
@@ -118,7 +132,7 @@ void TForm1::TitleFrame()
     drawLines(kTitleBody);
 
     Input->ReadDevices();
-    if (Input->KeyState(kKeySpace) == ksReleased) GameState = gsNewGame;
+    if (Input->KeyState(kKeySpace) == ksReleased) Play.GameState = gsNewGame;
     // The title leaves on ESCAPE going down, not up.
     if (Input->KeyState(kKeyEscape) != ksUp) Close();
 }
@@ -127,19 +141,19 @@ void TForm1::GameOverFrame()
 {
     ClearPlayField();
     DrawStarfield();
-    if (GameOverTimer < 220) {
-        BigFont->LetterSpacing = GameOverSpacing[GameOverSpacingIndex];
+    if (Play.GameOverTimer < 220) {
+        BigFont->LetterSpacing = GameOverSpacing[Play.GameOverSpacingIndex];
         BigFont->DrawText(BackSurface, 0, 280, 650, "GAME OVER");
         BigFont->LetterSpacing = 0;
-        GameOverStepDelay -= 1;
-        if (GameOverStepDelay <= 0) {
-            GameOverStepDelay = 3;
-            GameOverSpacingIndex += 1;
-            if (GameOverSpacingIndex > 19) GameOverSpacingIndex = 0;
+        Play.GameOverStepDelay -= 1;
+        if (Play.GameOverStepDelay <= 0) {
+            Play.GameOverStepDelay = kGameOverSpacingFrames;
+            Play.GameOverSpacingIndex += 1;
+            if (Play.GameOverSpacingIndex > 19) Play.GameOverSpacingIndex = 0;
         }
     }
-    GameOverTimer -= 1;
-    if (GameOverTimer <= 0) GameState = gsTitleInit;
+    Play.GameOverTimer -= 1;
+    if (Play.GameOverTimer <= 0) Play.GameState = gsTitleInit;
     Input->ReadDevices();
-    if (Input->KeyState(kKeyEscape) == ksReleased) GameState = gsTitleInit;
+    if (Input->KeyState(kKeyEscape) == ksReleased) Play.GameState = gsTitleInit;
 }

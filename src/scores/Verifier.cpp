@@ -31,15 +31,16 @@ public:
 
     void AfterFrame(TForm1& form) override
     {
-        if (form.GameState == gsGameOverInit && lastState_ != gsGameOverInit) {
+        const TPlayState& play = form.Play;
+        if (play.GameState == gsGameOverInit && lastState_ != gsGameOverInit) {
             if (gameOvers_++ == game_) {
                 result_.outcome = Verification::Outcome::GameOver;
-                result_.score = form.Score;
+                result_.score = play.Score;
                 result_.frames = frame_;
                 Application->StopNow();
             }
         }
-        lastState_ = form.GameState;
+        lastState_ = play.GameState;
         if (frame_ >= maxFrames_) Application->StopNow();
     }
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "game/Common.h"
-#include "game/Random.h"
 #include "cdx/CDXSprite.h"
+#include "game/step/Common.h"
+#include "game/step/Random.h"
 #include "objects/Fixtures.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "game/Common.h"
 #include "cdx/CDXSprite.h"
+#include "game/step/Common.h"
 #include "objects/Fixtures.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "Common.h"
 
 #include "Random.h"
-#include "SheetDraw.h"
+#include "game/SheetDraw.h"
 
 namespace {
 
