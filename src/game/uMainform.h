@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Cdxbitmapfont.h"
+#include "FormFaces.h"
 #include "cdx/CDXHPC.h"
 #include "cdx/CDXInput.h"
 #include "cdx/CDXScreen.h"
@@ -52,16 +53,9 @@ public:
     // loop: a browser's first compiler keeps a loop that has not returned in its slow
     // first form, and only a function that returns is compiled again, optimised.
     [[gnu::noinline]] void RunFrame();
-    // A frame's work between its timer and its observer: state routine, panel and HUD,
-    // flip, score roll-up.
+    // A frame's work between its timer and its observer: the step, drawn with the kit.
     void StepFrame();
-    // The panel and the scores on it.
-    void DrawHud();
-    // Black under everything a state routine draws; the panel's strip is left to the
-    // panel, which covers it opaque every frame.
-    void ClearPlayField();
-    void AfterStateRoutine();
-    // Game states.
+    // The step's routines one at a time, with the form's faces (its tests call them so).
     void RunStateRoutine();
     void StartTitle();
     void NewGame();
@@ -69,19 +63,16 @@ public:
     void TitleFrame();
     void GameOverFrame();
     void PlayFrame();
-    // Parts of the play frame.
-    void DrawSatellite(int32_t damageFrame, int32_t gunDirection);
-    void GunControl();
-    void ShotsPass();
-    void EnemiesPass();
-    void Spawner();
-    void ExplosionsPass();
-    void DrawGauge();
-    void GameOverTest();
-    void RepairBanner();
-    // Starfield.
+    void AfterStateRoutine();
     void SeedStars();
     void DrawStarfield();
+    // The panel and the scores on it.
+    void DrawHud();
+    // Black under everything a state routine draws; the panel's strip is left to the
+    // panel, which covers it opaque every frame.
+    void ClearPlayField();
+    // What the step talks to in this window: the kit, the sound calls, the keyboard.
+    const TFrameIO& FrameIO() const { return frameIO_; }
 
     // Shell objects, in the order they are made.
     CDXSurface* BackSurface = nullptr;
@@ -109,6 +100,10 @@ public:
     FrameObserver* Observer = nullptr;
 
 private:
+    TKitDraw kitDraw_{*this};
+    TFormEvents events_{*this};
+    TFormInput input_{*this};
+    TFrameIO frameIO_{kitDraw_, events_, input_};
     std::unique_ptr<CDXHPC> FrameTimer;
     // The high score as last saved (or read), and the last save's failure.
     int32_t savedHighScore_ = 0;

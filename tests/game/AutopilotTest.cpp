@@ -291,8 +291,9 @@ TEST_F(AutopilotModel, ForeseesThePlayFrameExactly)
                        {3, 1.0f, 200}, {7, 4.25f, 0},   {1, 3.0f, 240}};
         for (const auto& e : enemies) {
             f.Play.Enemies.push_back(std::make_unique<TEnemy>(e.speed, e.direction));
+            TNoDraw unseen;
             for (int step = 0; e.ahead > 0 && step < static_cast<int>(e.ahead / e.speed); ++step) {
-                f.Play.Enemies.back()->Update(nullptr, nullptr);
+                f.Play.Enemies.back()->Update(unseen);
             }
         }
         f.Play.GunDirection = 2;

@@ -27,7 +27,8 @@ protected:
     void Step(TEnemy& enemy)
     {
         surface.FillSurface(objects_test::kBackground);
-        enemy.Update(&surface, sheet_);
+        objects_test::OneSheetDraw draw(&surface, sheet_);
+        enemy.Update(draw);
     }
 
     // An enemy parked on screen: speed 0 keeps it where it is put.

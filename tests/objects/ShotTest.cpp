@@ -27,7 +27,8 @@ protected:
     void Step(T& object)
     {
         surface.FillSurface(objects_test::kBackground);
-        object.Update(&surface, sheet_);
+        objects_test::OneSheetDraw draw(&surface, sheet_);
+        object.Update(draw);
     }
 
     static CDXSprite* sheet_;
