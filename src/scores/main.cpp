@@ -18,12 +18,14 @@
 #include "scores/Recording.h"
 #include "scores/Server.h"
 #include "scores/Store.h"
+#include "scores/VerifyCommand.h"
 #include "scores/WorkerPool.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: korvald-scores [OPTION]...\n"
+    "       korvald-scores verify FILE\n"
     "Serves a table of proven Korvald scores: every submitted game is played again with\n"
     "the game's own code before it is listed.\n"
     "\n"
@@ -43,6 +45,9 @@ constexpr const char* kUsage =
     "  --relax-real-time    FOR TESTS ONLY: accept games submitted sooner than they could\n"
     "                       have been played (20 ms a frame); never use it for a real table\n"
     "  --help               show this and exit\n"
+    "\n"
+    "'verify FILE' checks one recording offline as the server does and prints each game\n"
+    "over, 'game N: score S at frame F' (exit 0), or why it cannot (exit 1).\n"
     "\n"
     "Recordings are capped at 180000 frames (one hour) and 1 MiB; request bodies at\n"
     "2 MiB + 16 KiB. SIGTERM or SIGINT stop the server once started submissions are done.\n";
@@ -87,6 +92,10 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--verify-worker") return scores::RunVerifyWorker(args[1]);
+    if (!args.empty() && args[0] == "verify") {
+        if (args.size() != 2) return Fail("verify needs one recording: korvald-scores verify FILE");
+        return scores::RunVerifyCommand(args[1]);
+    }
 
     Options o;
     for (size_t i = 0; i < args.size(); ++i) {
