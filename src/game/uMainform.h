@@ -3,13 +3,10 @@
 
 #pragma once
 // The main window: owns the display, the keyboard reader, every sheet and font, the
-// starfield and the sound handles, and the play state the step moves.
-#include <array>
+// sound handles, and the play state the step moves (the stars are part of it).
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "Cdxbitmapfont.h"
 #include "FormFaces.h"
