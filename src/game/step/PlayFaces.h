@@ -62,7 +62,10 @@ public:
 };
 
 // A key as one poll saw it against the poll before (the kit's numbers).
-enum TKeyPhase : int32_t { kpUp = 0, kpReleased = 1, kpPressed = 2, kpHeld = 3 };
+inline constexpr int32_t kpUp = 0;
+inline constexpr int32_t kpReleased = 1;
+inline constexpr int32_t kpPressed = 2;
+inline constexpr int32_t kpHeld = 3;
 
 struct TKeyPoll {
     int32_t Space = kpUp;
