@@ -84,26 +84,27 @@ std::unique_ptr<TShot> ShotWithTrail(int direction, int distance, int puffs)
 
 void SetUpPlayScene(TForm1& form, const SceneSize& size)
 {
-    FreeListItems(form.Shots);
-    FreeListItems(form.Enemies);
-    FreeListItems(form.Explosions);
-    form.GameState = gsPlaying;
-    form.SatelliteDestroyed = false;
-    form.DamageLevel = 2;
-    form.GunDirection = 3;
-    form.Heat = 90;
-    form.SpawnTimer = 1000;
-    form.StarSpeed = 4;
-    form.Score = 0;
-    form.DisplayedScore = 0;
-    form.RepairBannerOn = size.banner;
-    form.RepairBannerTimer = size.banner ? 1000 : 0;
+    FreeListItems(form.Play.Shots);
+    FreeListItems(form.Play.Enemies);
+    FreeListItems(form.Play.Explosions);
+    form.Play.GameState = gsPlaying;
+    form.Play.SatelliteDestroyed = false;
+    form.Play.DamageLevel = 2;
+    form.Play.GunDirection = 3;
+    form.Play.Heat = 90;
+    form.Play.SpawnTimer = 1000;
+    form.Play.StarSpeed = 4;
+    form.Play.Score = 0;
+    form.Play.DisplayedScore = 0;
+    form.Play.RepairBannerOn = size.banner;
+    form.Play.RepairBannerTimer = size.banner ? 1000 : 0;
 
     // Shots fly out along the eight rays from the satellite, four rings deep.
     for (int i = 0; i < size.shots; ++i) {
         const int direction = i % 8;
         const int distance = 40 + 60 * ((i / 8) % 4);
-        form.Shots.push_back(ShotWithTrail(direction, distance, std::min(size.puffsPerShot, 24)));
+        form.Play.Shots.push_back(
+            ShotWithTrail(direction, distance, std::min(size.puffsPerShot, 24)));
     }
     // Enemies sit between the rays, far enough from each that no shot touches them, and
     // outside the satellite.
@@ -113,12 +114,12 @@ void SetUpPlayScene(TForm1& form, const SceneSize& size)
         auto enemy = std::make_unique<TEnemy>(1.0f, i % 8);
         enemy->X = static_cast<float>(std::lround(kCentreX + radius * std::cos(angle) - 17));
         enemy->Y = static_cast<float>(std::lround(kCentreY + radius * std::sin(angle) - 17));
-        form.Enemies.push_back(std::move(enemy));
+        form.Play.Enemies.push_back(std::move(enemy));
     }
     // Explosions in every stage of their animation, over the whole play area.
     for (int i = 0; i < size.explosions; ++i) {
-        form.Explosions.push_back(
+        form.Play.Explosions.push_back(
             std::make_unique<TExplo>(10 + (i % 8) * 75, 20 + ((i / 8) % 5) * 110, 0));
-        form.Explosions.back()->Frame = i % 14;
+        form.Play.Explosions.back()->Frame = i % 14;
     }
 }

@@ -27,7 +27,7 @@ void BM_DrawStarfield(benchmark::State& state)
 {
     HeadlessGame game;
     if (!game.Ready()) return state.SkipWithError(game.Error());
-    game.Form().StarSpeed = 4;
+    game.Form().Play.StarSpeed = 4;
     for (auto _ : state) {
         game.Form().DrawStarfield();
         benchmark::ClobberMemory();
@@ -57,11 +57,11 @@ void BM_TitleFrame(benchmark::State& state)
 {
     HeadlessGame game;
     if (!game.Ready()) return state.SkipWithError(game.Error());
-    game.Form().GameState = gsTitle;
-    game.Form().StarSpeed = 1;
+    game.Form().Play.GameState = gsTitle;
+    game.Form().Play.StarSpeed = 1;
     LabelFirstFrame(state, game);
     for (auto _ : state) game.Frame();
-    if (game.Form().GameState != gsTitle) state.SkipWithError("the title screen was left");
+    if (game.Form().Play.GameState != gsTitle) state.SkipWithError("the title screen was left");
 }
 BENCHMARK(BM_TitleFrame);
 
@@ -70,17 +70,17 @@ void BM_GameOverFrame(benchmark::State& state)
     HeadlessGame game;
     if (!game.Ready()) return state.SkipWithError(game.Error());
     TForm1& form = game.Form();
-    form.GameState = gsGameOver;
-    form.StarSpeed = 2;
-    form.GameOverStepDelay = 3;
-    form.GameOverTimer = 200;
+    form.Play.GameState = gsGameOver;
+    form.Play.StarSpeed = 2;
+    form.Play.GameOverStepDelay = 3;
+    form.Play.GameOverTimer = 200;
     LabelFirstFrame(state, game);
     for (auto _ : state) {
         // "GAME OVER" is on screen from 220 frames left; keep it there.
-        form.GameOverTimer = 200;
+        form.Play.GameOverTimer = 200;
         game.Frame();
     }
-    if (form.GameState != gsGameOver) state.SkipWithError("the game-over screen was left");
+    if (form.Play.GameState != gsGameOver) state.SkipWithError("the game-over screen was left");
 }
 BENCHMARK(BM_GameOverFrame);
 
@@ -99,8 +99,8 @@ void BM_PlayFrame(benchmark::State& state, SceneSize size)
         game.Frame();
     }
     // The scene must stay what it claims: nothing hit, nothing crashed, still playing.
-    if (form.GameState != gsPlaying || form.Score != 0 || form.DamageLevel != 2 ||
-        static_cast<int>(form.Enemies.size()) != size.enemies) {
+    if (form.Play.GameState != gsPlaying || form.Play.Score != 0 || form.Play.DamageLevel != 2 ||
+        static_cast<int>(form.Play.Enemies.size()) != size.enemies) {
         state.SkipWithError("the scene changed while it was drawn");
     }
 }

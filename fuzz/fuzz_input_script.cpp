@@ -21,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::Require(parsed.error.find('\n') == std::string::npos, "the message is one line");
         return 0;
     }
+    // Another build's version is refused in one line naming the file.
+    const std::string wrong = CheckScriptVersion(parsed.script, file.Path());
+    fuzz::Require(wrong.empty() || wrong.starts_with(file.Path() + ":"),
+                  "the refusal names the file");
+    fuzz::Require(wrong.find('\n') == std::string::npos, "the refusal is one line");
     int64_t last = 1;
     for (const ScriptEvent& event : parsed.script.events) {
         fuzz::Require(event.frame >= last, "frames in order, from 1 on");

@@ -64,6 +64,7 @@ def input_script():
         "bad_order": "10 space down\n5 space up\n",
         "bad_key": "3 jump down\n",
         "big_numbers": "seed 4294967295\n9223372036854775807 space down\n",
+        "version": "seed 7\nversion s0-\x01other\n4 space down\n5 space up\n",
     }
     for name, text in cases.items():
         put("fuzz_input_script", name, text)

@@ -5,7 +5,7 @@
 # and the page's songs in place of libopenmpt's.
 file(GLOB CDX_SOURCES CONFIGURE_DEPENDS src/cdx/*.cpp src/cdx/web/*.cpp)
 file(GLOB SOUND_SOURCES CONFIGURE_DEPENDS src/sound/*.cpp src/sound/web/*.cpp)
-file(GLOB OTHER_SOURCES CONFIGURE_DEPENDS src/io/*.cpp src/vcl/*.cpp src/game/*.cpp src/app/*.cpp)
+file(GLOB OTHER_SOURCES CONFIGURE_DEPENDS src/io/*.cpp src/vcl/*.cpp src/game/*.cpp src/game/step/*.cpp src/app/*.cpp)
 
 set(KORVALD_WEB_LIBRARY ${CMAKE_CURRENT_SOURCE_DIR}/src/cdx/web/korvald_web.js)
 set(KORVALD_PACK_DIR "" CACHE PATH "Folder whose art/ goes into the site's data file")

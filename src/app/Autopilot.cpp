@@ -7,8 +7,9 @@
 #include <initializer_list>
 
 #include "app/PilotWorld.h"
-#include "game/GameSteps.h"
-#include "game/uMainform.h"
+#include "cdx/CDXInput.h"
+#include "game/step/GameSteps.h"
+#include "game/step/PlayState.h"
 
 namespace {
 
@@ -94,21 +95,21 @@ bool Autopilot::IsDown(int code)
     return false;
 }
 
-void Autopilot::Decide(const TForm1& form)
+void Autopilot::Decide(const TPlayState& play)
 {
     bool down = false;
-    if (form.GameState == gsTitle)
+    if (play.GameState == gsTitle)
         down = TitleKey();
     else
         titleFrames_ = 0;
-    if (form.GameState == gsPlaying) {
-        down = PlayKey(form);
+    if (play.GameState == gsPlaying) {
+        down = PlayKey(play);
     } else {
         queue_ = {};
         plan_ = {};
     }
     const bool polls =
-        form.GameState == gsTitle || form.GameState == gsPlaying || form.GameState == gsGameOver;
+        play.GameState == gsTitle || play.GameState == gsPlaying || play.GameState == gsGameOver;
     if (polls) lastPolledDown_ = down;
     spaceDown_ = down;
 }
@@ -120,32 +121,32 @@ bool Autopilot::TitleKey()
     return ++titleFrames_ >= tuning_.titleWait;
 }
 
-bool Autopilot::PlayKey(const TForm1& form)
+bool Autopilot::PlayKey(const TPlayState& play)
 {
-    if (form.SatelliteDestroyed) {
+    if (play.SatelliteDestroyed) {
         queue_ = {};
         plan_ = {};
         return false;
     }
     // The model foresees everything but new enemies: a plan stands until one comes, until
     // its shots are fired, or for a few frames at most.
-    const bool newEnemy = form.SpawnTimer != expectedSpawnTimer_;
-    expectedSpawnTimer_ = form.SpawnTimer - 1;
+    const bool newEnemy = play.SpawnTimer != expectedSpawnTimer_;
+    expectedSpawnTimer_ = play.SpawnTimer - 1;
     if (queue_.Empty()) {
         if (newEnemy || plan_.shots == 0 || ++sincePlan_ >= tuning_.replanEvery) {
-            plan_ = ChoosePlan(form);
+            plan_ = ChoosePlan(play);
             sincePlan_ = 0;
         }
-        const pilot::Gun gun{form.GunDirection, form.GunCounterClockwise, form.HoldCounter,
-                             form.Heat, lastPolledDown_};
+        const pilot::Gun gun{play.GunDirection, play.GunCounterClockwise, play.HoldCounter,
+                             play.Heat, lastPolledDown_};
         queue_ = Expand(NextAction(plan_, gun), gun);
     }
     return queue_.Pop();
 }
 
-Autopilot::Plan Autopilot::ChoosePlan(const TForm1& form) const
+Autopilot::Plan Autopilot::ChoosePlan(const TPlayState& play) const
 {
-    pilot::World world = pilot::World::Snapshot(form, lastPolledDown_);
+    pilot::World world = pilot::World::Snapshot(play, lastPolledDown_);
     world.spawnGenerations = tuning_.spawnGenerations;
 
     // Doing nothing first, then the plan under way: a new plan must do strictly better.

@@ -11,7 +11,7 @@
 
 #include "cdx/Platform.h"
 
-class TForm1;
+struct TPlayState;
 
 // How the pilot weighs what a plan brings. The defaults are the pilot's own settings.
 struct PilotTuning {
@@ -32,7 +32,7 @@ public:
     explicit Autopilot(cdx::KeySource* passThrough = nullptr, PilotTuning tuning = {});
 
     // Decides the keys for the frame about to run. Called once before every frame.
-    void Decide(const TForm1& form);
+    void Decide(const TPlayState& play);
     bool IsDown(int code) override;
 
     // A plan of key presses: wait some frames, optionally reverse the gun's sense by a
@@ -52,9 +52,9 @@ public:
     };
 
 private:
-    bool PlayKey(const TForm1& form);
+    bool PlayKey(const TPlayState& play);
     bool TitleKey();
-    Plan ChoosePlan(const TForm1& form) const;
+    Plan ChoosePlan(const TPlayState& play) const;
 
     cdx::KeySource* passThrough_;
     PilotTuning tuning_;

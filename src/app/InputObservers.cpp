@@ -5,6 +5,7 @@
 
 #include "app/Autopilot.h"
 #include "app/Recorder.h"
+#include "game/uMainform.h"
 
 void ScriptFeed::AddScriptedEvents(int64_t nextFrame, std::vector<cdx::PlatformEvent>& events)
 {
@@ -13,7 +14,7 @@ void ScriptFeed::AddScriptedEvents(int64_t nextFrame, std::vector<cdx::PlatformE
     }
 }
 
-void PilotFeed::BeforeFrame(TForm1& form, RunStatus&) { pilot_->Decide(form); }
+void PilotFeed::BeforeFrame(TForm1& form, RunStatus&) { pilot_->Decide(form.Play); }
 
 std::unique_ptr<KeyRecording> KeyRecording::Open(const std::string& path, uint32_t seed,
                                                  std::string& error, bool keepText)

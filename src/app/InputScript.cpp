@@ -5,6 +5,7 @@
 
 #include <charconv>
 
+#include "game/SimulationVersion.h"
 #include "io/FileReader.h"
 
 namespace {
@@ -102,9 +103,20 @@ ParsedScript ParseInputScript(std::string_view text, const std::string& name)
             }
             continue;
         }
+        if (words[0] == "version") {
+            if (words.size() != 2) {
+                fail("'version' needs one word, the simulation's version");
+            } else if (result.script.version) {
+                fail("a second 'version' line");
+            } else {
+                result.script.version = OneLine(words[1]);
+            }
+            continue;
+        }
         ScriptEvent event;
         if (!ParseNumber(words[0], event.frame) || event.frame < 1) {
-            fail("expected a frame number from 1 on or 'seed', not '" + OneLine(words[0]) + "'");
+            fail("expected a frame number from 1 on, 'seed' or 'version', not '" +
+                 OneLine(words[0]) + "'");
             continue;
         }
         if (event.frame < lastFrame) {
@@ -137,6 +149,13 @@ ParsedScript ParseInputScript(std::string_view text, const std::string& name)
         result.script.events.push_back(event);
     }
     return result;
+}
+
+std::string CheckScriptVersion(const InputScript& script, const std::string& name)
+{
+    if (!script.version || *script.version == kSimulationVersion) return {};
+    return OneLine(name) + ": recorded for version " + *script.version +
+           " of the game, which this build (version " + kSimulationVersion + ") cannot replay";
 }
 
 ParsedScript LoadInputScript(const std::string& path)

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "game/GameRules.h"
-#include "game/GameSteps.h"
-#include "game/uMainform.h"
+#include "game/step/GameRules.h"
+#include "game/step/GameSteps.h"
+#include "game/step/PlayState.h"
 
 namespace pilot {
 
@@ -22,17 +22,17 @@ int32_t PuffUpdatesLeft(const TSmokeTrail& puff)
 
 }  // namespace
 
-World World::Snapshot(const TForm1& form, bool keyWasDown)
+World World::Snapshot(const TPlayState& play, bool keyWasDown)
 {
     World world;
-    world.gun = {form.GunDirection, form.GunCounterClockwise, form.HoldCounter, form.Heat,
+    world.gun = {play.GunDirection, play.GunCounterClockwise, play.HoldCounter, play.Heat,
                  keyWasDown};
-    for (const auto& enemy : form.Enemies) {
+    for (const auto& enemy : play.Enemies) {
         if (enemy->Done) continue;
         world.enemies[enemy->Direction & 7].Add(
             {enemy->X, enemy->Y, enemy->Speed, enemy->Direction, 1, true, 0});
     }
-    for (const auto& shot : form.Shots) {
+    for (const auto& shot : play.Shots) {
         if (shot->Done) continue;
         Shot s{shot->X, shot->Y, shot->Direction, shot->Speed, shot->Spent, -1, 0};
         if (shot->Spent) {
@@ -41,13 +41,13 @@ World World::Snapshot(const TForm1& form, bool keyWasDown)
         }
         world.shots.Add(s);
     }
-    world.spawnTimer = form.SpawnTimer;
-    world.frameCounter = form.FrameCounter;
-    world.lastEnemyDirection = form.LastEnemyDirection;
-    world.damageLevel = form.DamageLevel;
-    world.enemySpeed = form.EnemySpeed;
-    world.spawnUnit = form.SpawnUnit;
-    world.destroyed = form.SatelliteDestroyed;
+    world.spawnTimer = play.SpawnTimer;
+    world.frameCounter = play.FrameCounter;
+    world.lastEnemyDirection = play.LastEnemyDirection;
+    world.damageLevel = play.DamageLevel;
+    world.enemySpeed = play.EnemySpeed;
+    world.spawnUnit = play.SpawnUnit;
+    world.destroyed = play.SatelliteDestroyed;
     return world;
 }
 

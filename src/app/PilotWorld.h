@@ -9,9 +9,9 @@
 #include <array>
 #include <cstdint>
 
-#include "game/GameSteps.h"
+#include "game/step/GameSteps.h"
 
-class TForm1;
+struct TPlayState;
 
 namespace pilot {
 
@@ -106,7 +106,7 @@ struct World {
 
     // The play area as it stands before the frame about to run, which is model frame 0;
     // `keyWasDown` is SPACE as the game's last poll saw it.
-    static World Snapshot(const TForm1& form, bool keyWasDown);
+    static World Snapshot(const TPlayState& play, bool keyWasDown);
 
     // Runs model frame `frame` with SPACE down or up: gun control, shots, enemies and the
     // spawner, in the order of the play frame.

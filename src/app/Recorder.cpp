@@ -4,6 +4,7 @@
 #include "app/Recorder.h"
 
 #include "app/InputScript.h"
+#include "game/SimulationVersion.h"
 
 Recorder::Recorder(const std::string& path, uint32_t seed, bool keepText)
     : out_(path.empty() ? nullptr : io::OutputFile::Create(path, false, error_)),
@@ -12,6 +13,8 @@ Recorder::Recorder(const std::string& path, uint32_t seed, bool keepText)
     if (!out_ && !path.empty()) return;
     Line("# Korvald input script");
     Line("seed " + std::to_string(seed));
+    // What the keys play into: another build refuses them rather than play another game.
+    Line(std::string("version ") + kSimulationVersion);
 }
 
 void Recorder::SampleKeys(int64_t frame, cdx::KeySource& keys)

@@ -53,20 +53,20 @@ void ClosedConsole::AfterFrame(TForm1&, RunStatus& run)
 
 void GameOverNotice::AfterFrame(TForm1& form, RunStatus&)
 {
-    const bool over = form.GameState == gsGameOverInit;
-    if (over && !wasOver_) onGameOver_(form.Score);
+    const bool over = form.Play.GameState == gsGameOverInit;
+    if (over && !wasOver_) onGameOver_(form.Play.Score);
     wasOver_ = over;
 }
 
 void StopAtGameOver::AfterFrame(TForm1& form, RunStatus&)
 {
-    if (form.GameState == gsGameOverInit) Application->StopNow();
+    if (form.Play.GameState == gsGameOverInit) Application->StopNow();
 }
 
 void RunResult::Note(const TForm1& form, const RunStatus& run)
 {
-    outcome_.score = form.Score;
-    outcome_.highScore = form.HighScore;
-    outcome_.gameOver = outcome_.gameOver || form.GameState == gsGameOverInit;
+    outcome_.score = form.Play.Score;
+    outcome_.highScore = form.Play.HighScore;
+    outcome_.gameOver = outcome_.gameOver || form.Play.GameState == gsGameOverInit;
     outcome_.frames = run.Frame();
 }

@@ -56,6 +56,8 @@ int Run(const Options& options, const RunHooks& hooks)
     if (!options.input.empty()) {
         ParsedScript parsed = LoadInputScript(options.input);
         if (!parsed.error.empty()) return Fail(kBadUsage, parsed.error);
+        if (std::string wrong = CheckScriptVersion(parsed.script, options.input); !wrong.empty())
+            return Fail(kBadUsage, wrong);
         script = std::move(parsed.script);
     }
     PlayerSettings settings(options);
@@ -124,7 +126,8 @@ int Run(const Options& options, const RunHooks& hooks)
         GameSession session(std::move(setup));
         session.Run();
         if (options.autoplay && options.headless) {
-            std::printf("Score %d HighScore %d\n", session.Form().Score, session.Form().HighScore);
+            std::printf("Score %d HighScore %d\n", session.Form().Play.Score,
+                        session.Form().Play.HighScore);
             // A closed pipe that already ended the run is not said again for this line.
             if (std::fflush(stdout) != 0 && !(errno == EPIPE && run.Status().EndRequested())) {
                 run.Status().OutputFailed("cannot write the standard output: " +

@@ -59,9 +59,9 @@ ScoreServerLink JoinScoreServer(const std::string& fromOption, const std::string
 
 void ScoreSubmitter::AfterFrame(TForm1& form, RunStatus&)
 {
-    const bool over = form.GameState == gsGameOverInit;
+    const bool over = form.Play.GameState == gsGameOverInit;
     if (over && !wasOver_) {
-        server_.Submit({++games_, name_, form.Score, kSimulationVersion, recording_.Text()});
+        server_.Submit({++games_, name_, form.Play.Score, kSimulationVersion, recording_.Text()});
     }
     wasOver_ = over;
     for (const net::ScoreAnswer& answer : server_.TakeAnswers()) Tell(answer, true);

@@ -188,35 +188,36 @@ std::string FormatCue(const sound::Cue& cue, const TForm1& form)
 void AppendTraceLine(std::string& out, int64_t frame, const TForm1& f,
                      std::span<const sound::Cue> cues, uint64_t pictureHash)
 {
+    const TPlayState& p = f.Play;
     JsonLine j(out);
     j.Open('{');
     j.Int("frame", frame);
-    j.Int("GameState", f.GameState);
-    j.Int("GunDirection", f.GunDirection);
-    j.Int("GunCounterClockwise", f.GunCounterClockwise);
-    j.Int("HoldCounter", f.HoldCounter);
-    j.Int("Heat", f.Heat);
-    j.Int("Score", f.Score);
-    j.Int("DisplayedScore", f.DisplayedScore);
-    j.Int("HighScore", f.HighScore);
-    j.Int("DamageLevel", f.DamageLevel);
-    j.Bool("SatelliteDestroyed", f.SatelliteDestroyed);
-    j.Int("SpawnTimer", f.SpawnTimer);
-    j.Int("SpawnUnit", f.SpawnUnit);
-    j.Float("EnemySpeed", f.EnemySpeed);
-    j.Int("FrameCounter", f.FrameCounter);
-    j.Int("StarSpeed", f.StarSpeed);
-    j.Int("NextRepairScore", f.NextRepairScore);
-    j.Bool("RepairBannerOn", f.RepairBannerOn);
-    j.Int("RepairBannerTimer", f.RepairBannerTimer);
-    j.Int("LastEnemyDirection", f.LastEnemyDirection);
-    j.Int("GameOverTimer", f.GameOverTimer);
-    j.Int("GameOverSpacingIndex", f.GameOverSpacingIndex);
-    j.Int("GameOverStepDelay", f.GameOverStepDelay);
+    j.Int("GameState", p.GameState);
+    j.Int("GunDirection", p.GunDirection);
+    j.Int("GunCounterClockwise", p.GunCounterClockwise);
+    j.Int("HoldCounter", p.HoldCounter);
+    j.Int("Heat", p.Heat);
+    j.Int("Score", p.Score);
+    j.Int("DisplayedScore", p.DisplayedScore);
+    j.Int("HighScore", p.HighScore);
+    j.Int("DamageLevel", p.DamageLevel);
+    j.Bool("SatelliteDestroyed", p.SatelliteDestroyed);
+    j.Int("SpawnTimer", p.SpawnTimer);
+    j.Int("SpawnUnit", p.SpawnUnit);
+    j.Float("EnemySpeed", p.EnemySpeed);
+    j.Int("FrameCounter", p.FrameCounter);
+    j.Int("StarSpeed", p.StarSpeed);
+    j.Int("NextRepairScore", p.NextRepairScore);
+    j.Bool("RepairBannerOn", p.RepairBannerOn);
+    j.Int("RepairBannerTimer", p.RepairBannerTimer);
+    j.Int("LastEnemyDirection", p.LastEnemyDirection);
+    j.Int("GameOverTimer", p.GameOverTimer);
+    j.Int("GameOverSpacingIndex", p.GameOverSpacingIndex);
+    j.Int("GameOverStepDelay", p.GameOverStepDelay);
 
     j.Key("Shots");
     j.Open('[');
-    for (const auto& s : f.Shots) {
+    for (const auto& s : p.Shots) {
         j.Open('{');
         j.Int("X", s->X);
         j.Int("Y", s->Y);
@@ -231,7 +232,7 @@ void AppendTraceLine(std::string& out, int64_t frame, const TForm1& f,
 
     j.Key("Enemies");
     j.Open('[');
-    for (const auto& e : f.Enemies) {
+    for (const auto& e : p.Enemies) {
         j.Open('{');
         j.Float("X", e->X);
         j.Float("Y", e->Y);
@@ -247,7 +248,7 @@ void AppendTraceLine(std::string& out, int64_t frame, const TForm1& f,
 
     j.Key("Explosions");
     j.Open('[');
-    for (const auto& x : f.Explosions) {
+    for (const auto& x : p.Explosions) {
         j.Open('{');
         j.Int("X", x->X);
         j.Int("Y", x->Y);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ArtFiles.h"
-#include "Random.h"
 #include "cdx/ReportError.h"
+#include "game/step/Random.h"
 
 namespace {
 
@@ -91,10 +91,10 @@ TForm1::TForm1(uint32_t seed)
     }
     LoadAssets(haveArt);
     SeedStars();
-    Shots.clear();
-    Enemies.clear();
-    Explosions.clear();
-    GameState = gsTitleInit;
+    Play.Shots.clear();
+    Play.Enemies.clear();
+    Play.Explosions.clear();
+    Play.GameState = gsTitleInit;
     if (haveArt) LoadSounds();
 }
 

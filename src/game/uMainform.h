@@ -3,43 +3,24 @@
 
 #pragma once
 // The main window: owns the display, the keyboard reader, every sheet and font, the
-// starfield, the three object lists, the sound handles and every game variable.
-#include <array>
+// sound handles, and the play state the step moves (the stars are part of it).
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "Cdxbitmapfont.h"
-#include "Common.h"
+#include "FormFaces.h"
 #include "cdx/CDXHPC.h"
 #include "cdx/CDXInput.h"
 #include "cdx/CDXScreen.h"
 #include "cdx/CDXSprite.h"
+#include "game/step/PlayState.h"
 #include "vcl/Forms.h"
 
 struct FMUSIC_MODULE;
 struct FSOUND_SAMPLE;
 class FrameObserver;
 
-enum : int32_t {
-    gsTitleInit = 0,
-    gsTitle = 3,
-    gsNewGame = 5,
-    gsPlaying = 10,
-    gsGameOverInit = 15,
-    gsGameOver = 20,
-};
-
-struct TStar {
-    int32_t X = 0;
-    int32_t Y = 0;
-    int32_t Z = 0;
-    int32_t Brightness = 0;
-};
-
-inline constexpr int kStarCount = 500;
 inline constexpr const char* kSettingsFile = "./Korvald.ini";
 
 std::string FormatScore(int32_t value);
@@ -69,16 +50,9 @@ public:
     // loop: a browser's first compiler keeps a loop that has not returned in its slow
     // first form, and only a function that returns is compiled again, optimised.
     [[gnu::noinline]] void RunFrame();
-    // A frame's work between its timer and its observer: state routine, panel and HUD,
-    // flip, score roll-up.
+    // A frame's work between its timer and its observer: the step, drawn with the kit.
     void StepFrame();
-    // The panel and the scores on it.
-    void DrawHud();
-    // Black under everything a state routine draws; the panel's strip is left to the
-    // panel, which covers it opaque every frame.
-    void ClearPlayField();
-    void AfterStateRoutine();
-    // Game states.
+    // The step's routines one at a time, with the form's faces (its tests call them so).
     void RunStateRoutine();
     void StartTitle();
     void NewGame();
@@ -86,19 +60,16 @@ public:
     void TitleFrame();
     void GameOverFrame();
     void PlayFrame();
-    // Parts of the play frame.
-    void DrawSatellite(int32_t damageFrame, int32_t gunDirection);
-    void GunControl();
-    void ShotsPass();
-    void EnemiesPass();
-    void Spawner();
-    void ExplosionsPass();
-    void DrawGauge();
-    void GameOverTest();
-    void RepairBanner();
-    // Starfield.
+    void AfterStateRoutine();
     void SeedStars();
     void DrawStarfield();
+    // The panel and the scores on it.
+    void DrawHud();
+    // Black under everything a state routine draws; the panel's strip is left to the
+    // panel, which covers it opaque every frame.
+    void ClearPlayField();
+    // What the step talks to in this window: the kit, the sound calls, the keyboard.
+    const TFrameIO& FrameIO() const { return frameIO_; }
 
     // Shell objects, in the order they are made.
     CDXSurface* BackSurface = nullptr;
@@ -113,34 +84,10 @@ public:
     std::unique_ptr<CDXBitmapFont> SmallFont;
     std::unique_ptr<CDXBitmapFont> BigFont;
     std::unique_ptr<CDXSprite> BannerSprite;
-    std::array<TStar, kStarCount> Stars{};
 
-    // Game variables.
-    int32_t GameState = 0;
-    int32_t GunDirection = 0;
-    int32_t GunCounterClockwise = 0;
-    int32_t HoldCounter = 0;
-    std::vector<std::unique_ptr<TShot>> Shots;
-    std::vector<std::unique_ptr<TEnemy>> Enemies;
-    std::vector<std::unique_ptr<TExplo>> Explosions;
-    int32_t SpawnTimer = 0;
-    int32_t DamageLevel = 0;
-    int32_t StarSpeed = 0;
-    bool SatelliteDestroyed = false;
-    int32_t FrameCounter = 0;
-    float EnemySpeed = 0;
-    int32_t DisplayedScore = 0;
-    int32_t Score = 0;
-    int32_t HighScore = 0;
-    int32_t Heat = 0;
-    int32_t SpawnUnit = 0;
-    int32_t GameOverTimer = 0;
-    int32_t GameOverSpacingIndex = 0;
-    int32_t GameOverStepDelay = 0;
-    int32_t NextRepairScore = 0;
-    bool RepairBannerOn = false;
-    int32_t RepairBannerTimer = 0;
-    int32_t LastEnemyDirection = 0;
+    // The game's variables and its object lists: what the step moves.
+    TPlayState Play;
+    // The sounds.
     FMUSIC_MODULE* IntroSong = nullptr;
     FMUSIC_MODULE* GameSong = nullptr;
     FSOUND_SAMPLE* MissileSample = nullptr;
@@ -150,6 +97,10 @@ public:
     FrameObserver* Observer = nullptr;
 
 private:
+    TKitDraw kitDraw_{*this};
+    TFormEvents events_{*this};
+    TFormInput input_{*this};
+    TFrameIO frameIO_{kitDraw_, events_, input_};
     std::unique_ptr<CDXHPC> FrameTimer;
     // The high score as last saved (or read), and the last save's failure.
     int32_t savedHighScore_ = 0;

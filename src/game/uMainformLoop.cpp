@@ -1,13 +1,14 @@
 // SPDX-FileCopyrightText: 2026 the Korvald developers
 // SPDX-License-Identifier: MIT
 // The frame loop: the start banner and its fade, then one frame per 20 ms: difficulty
-// ramp, state routine, panel and HUD, flip, score roll-up, high score, repair trigger.
+// ramp, then the step (state routine, panel and HUD, flip, score roll-up, high score,
+// repair trigger) drawn with the kit.
 #include <string>
 
 #include "FrameObserver.h"
-#include "GameSteps.h"
 #include "SheetDraw.h"
 #include "cdx/Platform.h"
+#include "game/step/PlayStep.h"
 #include "uMainform.h"
 
 namespace {
@@ -64,7 +65,7 @@ void TForm1::FormActivate()
 
 void TForm1::RunFrame()
 {
-    RampDifficulty(FrameCounter, EnemySpeed, SpawnUnit);
+    step::BeginFrame(Play);
     FrameTimer->RestartTimer();
     if (Observer) Observer->BeforeFrame(*this);
 
@@ -73,58 +74,4 @@ void TForm1::RunFrame()
     if (Observer) Observer->AfterFrame(*this);
 }
 
-void TForm1::StepFrame()
-{
-    RunStateRoutine();
-    DrawHud();
-    Display->Flip(1, 1, 0);
-    AfterStateRoutine();
-}
-
-namespace {
-
-constexpr int32_t kPanelX = 650;
-
-}  // namespace
-
-void TForm1::ClearPlayField()
-{
-    if (BackSurface == nullptr) return;
-    // Only where the panel surely covers the rest: loaded, reaching the right and bottom
-    // edges, and drawn with nothing clipped away.
-    const CDXRect& clip = BackSurface->ClipRect();
-    const CDXTile* panel = PanelSprite ? &PanelSprite->Tile() : nullptr;
-    const bool panelCovers = panel != nullptr && panel->FrameCount() > 0 &&
-                             kPanelX + panel->FrameWidth() >= BackSurface->Width() &&
-                             panel->FrameHeight() >= BackSurface->Height() && clip.left == 0 &&
-                             clip.top == 0 && clip.right == BackSurface->Width() &&
-                             clip.bottom == BackSurface->Height();
-    if (panelCovers) {
-        BackSurface->FillBox(0, 0, kPanelX, BackSurface->Height(), 0);
-    } else {
-        BackSurface->FillSurface(0);
-    }
-}
-
-void TForm1::DrawHud()
-{
-    DrawSheetFrame(BackSurface, PanelSprite.get(), 0, kPanelX, 0, BltOpaque);
-    BigFont->DrawText(BackSurface, 650, 20, 150, "HIGH");
-    BigFont->DrawText(BackSurface, 650, 60, 150, FormatScore(HighScore));
-    BigFont->DrawText(BackSurface, 650, 130, 150, "SCORE");
-    BigFont->DrawText(BackSurface, 650, 170, 150, FormatScore(DisplayedScore));
-}
-
-void TForm1::AfterStateRoutine()
-{
-    if (DisplayedScore < Score) DisplayedScore += 10;
-    if (DisplayedScore > HighScore) HighScore = DisplayedScore;
-    if (DisplayedScore > NextRepairScore) {
-        NextRepairScore += 5000;
-        RepairBannerTimer = 40;
-        if (DamageLevel > 1) {
-            RepairBannerOn = true;
-            DamageLevel -= 1;
-        }
-    }
-}
+void TForm1::StepFrame() { step::Frame(Play, frameIO_); }

@@ -11,8 +11,8 @@ void TForm1::ReadHighScore()
 {
     const TIniFile settings(kSettingsFile);
     settings.RemoveStaleTemporaries();
-    HighScore = settings.ReadInteger("Settings", "Hi", 0);
-    savedHighScore_ = HighScore;
+    Play.HighScore = settings.ReadInteger("Settings", "Hi", 0);
+    savedHighScore_ = Play.HighScore;
 }
 
 void TForm1::SaveHighScore()
@@ -20,8 +20,8 @@ void TForm1::SaveHighScore()
     // The file keeps the larger of its own value and ours: another game may have saved
     // a better score meanwhile.
     const std::string error =
-        TIniFile(kSettingsFile).WriteLargerInteger("Settings", "Hi", HighScore);
-    savedHighScore_ = HighScore;
+        TIniFile(kSettingsFile).WriteLargerInteger("Settings", "Hi", Play.HighScore);
+    savedHighScore_ = Play.HighScore;
     // A failure is said once, not at every save that meets it again.
     if (!error.empty() && error != lastSaveError_)
         std::fprintf(stderr, "korvald: %s\n", error.c_str());
@@ -32,8 +32,9 @@ void TForm1::SaveSettledHighScore()
 {
     // A new best is settled once the shown score has rolled up to the score of a game
     // that is over (or left with ESCAPE): saved then, once.
-    const bool inGame = GameState == gsPlaying || GameState == gsNewGame;
-    if (HighScore > savedHighScore_ && !inGame && DisplayedScore >= Score) SaveHighScore();
+    const bool inGame = Play.GameState == gsPlaying || Play.GameState == gsNewGame;
+    if (Play.HighScore > savedHighScore_ && !inGame && Play.DisplayedScore >= Play.Score)
+        SaveHighScore();
 }
 
 void TForm1::FormCloseQuery(bool& canClose)
@@ -47,5 +48,5 @@ void TForm1::SaveAfterClose()
 {
     // The loop runs one more frame after the close query, and its roll-up may still
     // raise the high score: that rise is kept too.
-    if (closeQueried_ && HighScore > savedHighScore_) SaveHighScore();
+    if (closeQueried_ && Play.HighScore > savedHighScore_) SaveHighScore();
 }

@@ -1,145 +1,19 @@
 // SPDX-FileCopyrightText: 2026 the Korvald developers
 // SPDX-License-Identifier: MIT
-// The state machine: the three one-frame entry states, the title and game-over
-// screens, and the dispatch the frame loop calls.
-#include <span>
-
-#include "Random.h"
-#include "sound/Fmod.h"
+// The screens' routines as the form runs them: the step's own, drawn with the kit,
+// heard through the sound calls, polling the keyboard.
+#include "game/step/PlayStep.h"
 #include "uMainform.h"
 
-namespace {
-
-void PlayLooping(FMUSIC_MODULE* song)
-{
-    FMUSIC_SetMasterVolume(song, 127);
-    FMUSIC_SetLooping(song, true);
-    FMUSIC_PlaySong(song);
-}
-
-// Letter spacings "GAME OVER" breathes through, three frames each.
-constexpr int32_t GameOverSpacing[20] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
-                                         10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
-
-struct TitleLine {
-    bool big;
-    int y;
-    const char* text;
-};
-
-constexpr TitleLine kTitleHead[] = {
-    {true, 100, "KORVALD"},
-    {false, 140, "A contribution to the TELMARA"},
-    {false, 154, "Programming, graphics and sound: the Korvald team"},
-};
-
-constexpr TitleLine kTitleBody[] = {
-    {false, 360, "Press SPACE to begin or press ESCAPE to quit"},
-    {false, 420, "INSTRUCTIONS:"},
-    {false, 436, "Press SPACE to fire and move the satellite gun, or press and hold"},
-    {false, 448, "SPACE to change the guns rotation between clockwise and anti-clockwise."},
-    {false, 470, "Destroy the incoming enemies before they crash in to your satellite."},
-    {false, 482, "Beware not to overheat your satellite gun!"},
-    {false, 500, "Repair bonus at every 5000 points"},
-};
-
-}  // namespace
-
-void TForm1::RunStateRoutine()
-{
-    switch (GameState) {
-        case gsTitleInit: StartTitle(); break;
-        case gsTitle: TitleFrame(); break;
-        case gsNewGame: NewGame(); break;
-        case gsPlaying: PlayFrame(); break;
-        case gsGameOverInit: StartGameOver(); break;
-        case gsGameOver: GameOverFrame(); break;
-        default: break;
-    }
-}
-
-void TForm1::StartTitle()
-{
-    GameState = gsTitle;
-    StarSpeed = 1;
-    FMUSIC_StopSong(GameSong);
-    PlayLooping(IntroSong);
-}
-
-void TForm1::NewGame()
-{
-    GunDirection = 0;
-    GunCounterClockwise = 0;
-    HoldCounter = 0;
-    GameState = gsPlaying;
-    FreeListItems(Shots);
-    FreeListItems(Enemies);
-    FreeListItems(Explosions);
-    const int32_t direction = Random() % 8;
-    Enemies.push_back(std::make_unique<TEnemy>(1.0f, direction));
-    SpawnTimer = 25 * (Random() % 5) + 25;
-    DamageLevel = 1;
-    StarSpeed = 4;
-    SatelliteDestroyed = false;
-    Score = 0;
-    DisplayedScore = 0;
-    FrameCounter = 0;
-    EnemySpeed = 1.0f;
-    Heat = 0;
-    SpawnUnit = 100;
-    NextRepairScore = 5000;
-    FMUSIC_StopSong(IntroSong);
-    PlayLooping(GameSong);
-}
-
-void TForm1::StartGameOver()
-{
-    GameState = gsGameOver;
-    GameOverTimer = 250;
-    GameOverSpacingIndex = 0;
-    GameOverStepDelay = 3;
-    StarSpeed = 2;
-    FMUSIC_StopSong(GameSong);
-}
-
-void TForm1::TitleFrame()
-{
-    ClearPlayField();
-    DrawStarfield();
-    auto drawLines = [this](std::span<const TitleLine> lines) {
-        for (const TitleLine& line : lines) {
-            CDXBitmapFont& font = line.big ? *BigFont : *SmallFont;
-            font.DrawText(BackSurface, 0, line.y, 650, line.text);
-        }
-    };
-    drawLines(kTitleHead);
-    // The satellite undamaged and the gun pointing left, where play draws them.
-    DrawSatellite(1, 0);
-    drawLines(kTitleBody);
-
-    Input->ReadDevices();
-    if (Input->KeyState(kKeySpace) == ksReleased) GameState = gsNewGame;
-    // The title leaves on ESCAPE going down, not up.
-    if (Input->KeyState(kKeyEscape) != ksUp) Close();
-}
-
-void TForm1::GameOverFrame()
-{
-    ClearPlayField();
-    DrawStarfield();
-    if (GameOverTimer < 220) {
-        BigFont->LetterSpacing = GameOverSpacing[GameOverSpacingIndex];
-        BigFont->DrawText(BackSurface, 0, 280, 650, "GAME OVER");
-        BigFont->LetterSpacing = 0;
-        GameOverStepDelay -= 1;
-        if (GameOverStepDelay <= 0) {
-            GameOverStepDelay = 3;
-            GameOverSpacingIndex += 1;
-            if (GameOverSpacingIndex > 19) GameOverSpacingIndex = 0;
-        }
-    }
-    GameOverTimer -= 1;
-    if (GameOverTimer <= 0) GameState = gsTitleInit;
-    Input->ReadDevices();
-    if (Input->KeyState(kKeyEscape) == ksReleased) GameState = gsTitleInit;
-}
+void TForm1::RunStateRoutine() { step::RunStateRoutine(Play, frameIO_); }
+void TForm1::StartTitle() { step::StartTitle(Play, frameIO_); }
+void TForm1::NewGame() { step::NewGame(Play, frameIO_); }
+void TForm1::StartGameOver() { step::StartGameOver(Play, frameIO_); }
+void TForm1::TitleFrame() { step::TitleFrame(Play, frameIO_); }
+void TForm1::GameOverFrame() { step::GameOverFrame(Play, frameIO_); }
+void TForm1::PlayFrame() { step::PlayFrame(Play, frameIO_); }
+void TForm1::AfterStateRoutine() { step::AfterStateRoutine(Play); }
+void TForm1::SeedStars() { step::SeedStars(Play); }
+void TForm1::DrawStarfield() { step::Starfield(Play, kitDraw_); }
+void TForm1::DrawHud() { kitDraw_.Hud(Play.HighScore, Play.DisplayedScore); }
+void TForm1::ClearPlayField() { kitDraw_.ClearPlayField(); }

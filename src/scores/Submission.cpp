@@ -49,6 +49,12 @@ std::variant<Submission, Refusal> ReadSubmission(std::string_view body)
     if (parsed.problem == ParsedRecording::Problem::ParseError) {
         return Refuse(ReasonNamed("parse_error"), std::move(parsed.message));
     }
+    // The recording's own word on what it plays into must be the submission's.
+    if (parsed.script.version && *parsed.script.version != kSimulationVersion) {
+        return Refuse(ReasonNamed("version_mismatch"),
+                      "the recording is of version " + *parsed.script.version +
+                          ", the submission says " + kSimulationVersion);
+    }
     // Tickets are ours: lower-case hex. Anything else (a NUL byte that a database's text
     // would cut short, say) is no ticket of ours.
     if (s.ticket.empty() || s.ticket.size() > 64 ||

@@ -3,56 +3,42 @@
 
 #include "scores/Verifier.h"
 
-#include <memory>
-
-#include "app/GameSession.h"
-#include "app/ScriptKeys.h"
-#include "game/FrameObserver.h"
-#include "game/uMainform.h"
 #include "scores/CheckEnd.h"
+#include "scores/StepRun.h"
 
 namespace scores {
 namespace {
 
-// Feeds the recorded keys, counts game overs and stops at the wanted one, or as soon as
-// the spent keys leave the game waiting on the title.
-class VerifyWatcher : public FrameObserver {
+// Counts game overs and stops at the wanted one (a negative `game` lists them all and
+// stops only where the run does), or as soon as the spent keys leave the game waiting on
+// the title.
+class VerifyWatcher final : public StepWatch {
 public:
-    VerifyWatcher(std::shared_ptr<ScriptKeys> keys, int game, int64_t maxFrames,
-                  int64_t lastKeyFrame)
-        : keys_(std::move(keys)), game_(game), maxFrames_(maxFrames), lastKeyFrame_(lastKeyFrame)
+    VerifyWatcher(int game, int64_t maxFrames, int64_t lastKeyFrame)
+        : game_(game), maxFrames_(maxFrames), lastKeyFrame_(lastKeyFrame)
     {
     }
 
-    void AfterHighScoreRead(TForm1&) override {}
+    void BeforeFrame() override { ++frame_; }
 
-    void BeforeFrame(TForm1&) override
+    void AfterFrame(const TPlayState& play) override
     {
-        ++frame_;
-        keys_->SetFrame(frame_);
-    }
-
-    void AfterFrame(TForm1& form) override
-    {
-        if (form.GameState == gsGameOverInit && lastState_ != gsGameOverInit) {
+        if (play.GameState == gsGameOverInit && lastState_ != gsGameOverInit) {
+            seen_.push_back({play.Score, frame_});
             if (gameOvers_++ == game_) {
                 result_.outcome = Verification::Outcome::GameOver;
-                result_.score = form.Score;
+                result_.score = play.Score;
                 result_.frames = frame_;
-                Application->StopNow();
+                Stop();
             }
         }
-        const bool waits = TitleWaitsForEver({frame_, lastState_, form.GameState}, lastKeyFrame_);
-        lastState_ = form.GameState;
-        if (frame_ >= maxFrames_ || waits) Application->StopNow();
+        const bool waits = TitleWaitsForEver({frame_, lastState_, play.GameState}, lastKeyFrame_);
+        lastState_ = play.GameState;
+        if (frame_ >= maxFrames_ || waits) Stop();
     }
 
-    // A close line ends the run where the player closed it: no game over after that.
-    std::vector<cdx::PlatformEvent> ScriptedEvents()
-    {
-        if (keys_->TakeCloses(frame_ + 1) > 0) Application->StopNow();
-        return {};
-    }
+    void Stop() { stopped_ = true; }
+    bool Stopped() const override { return stopped_; }
 
     Verification Result() const
     {
@@ -61,35 +47,36 @@ public:
         result.gameOvers = gameOvers_;
         return result;
     }
+    const std::vector<GameOverSeen>& Seen() const { return seen_; }
 
 private:
-    std::shared_ptr<ScriptKeys> keys_;
     int game_;
     int64_t maxFrames_;
     int64_t lastKeyFrame_;
     int64_t frame_ = 0;
     int gameOvers_ = 0;
     int32_t lastState_ = gsTitleInit;
+    bool stopped_ = false;
     Verification result_;
+    std::vector<GameOverSeen> seen_;
 };
 
 }  // namespace
 
 Verification Verify(const InputScript& script, int game, int64_t maxFrames)
 {
-    auto keys = std::make_shared<ScriptKeys>(script.events);
-    VerifyWatcher watcher(keys, game, maxFrames, LastKeyFrame(script));
-    SessionSetup setup;
-    setup.platform.keys = keys;
-    setup.platform.scriptedEvents = [&watcher] { return watcher.ScriptedEvents(); };
-    setup.seed = script.seed.value_or(0);
-    setup.observer = &watcher;
-    {
-        GameSession session(std::move(setup));
-        if (!session.Started()) return {Verification::Outcome::StartFailed, 0, 0, 0};
-        session.Run();
-    }
+    ScriptKeys keys(script.events);
+    VerifyWatcher watcher(game, maxFrames, LastKeyFrame(script));
+    StepRecording(script, keys, watcher);
     return watcher.Result();
+}
+
+std::vector<GameOverSeen> ListGameOvers(const InputScript& script, int64_t maxFrames)
+{
+    ScriptKeys keys(script.events);
+    VerifyWatcher watcher(-1, maxFrames, LastKeyFrame(script));
+    StepRecording(script, keys, watcher);
+    return watcher.Seen();
 }
 
 }  // namespace scores

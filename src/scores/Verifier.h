@@ -2,16 +2,17 @@
 // SPDX-License-Identifier: MIT
 
 #pragma once
-// Plays a recording again with the game's own code, headless and silent, and says how
-// its games ended. The game keeps process-wide state (the application object, the
-// platform's configuration, the random generator), so one process plays one recording
-// at a time; the server runs several worker processes for parallel checks.
+// Plays a recording again by the game's own step, with nothing drawn and nothing heard,
+// and says how its games ended. The step takes its numbers from the game's one random
+// stream, which is process-wide, so one process plays one recording at a time; the
+// server runs several worker processes for parallel checks.
 //
-// The working directory must hold the game's art/ (the game reads ./art) and is where
-// the game keeps its ./Korvald.ini (the best score, which the picture shows but play
-// never reads).
+// A run ends at the frame cap, at a close (the frame of a close line still runs; after
+// ESCAPE on the title one more frame does, as in the game), or where the keys can do no
+// more: past the recording's last line, on a title that polled the keys as they stay.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/InputScript.h"
 
@@ -22,7 +23,7 @@ struct Verification {
         GameOver,     // the wanted game ended: score and frames are set
         NotFinished,  // the recording closed, its keys were spent on the title, or the
                       // frame cap came, before that game over
-        StartFailed,  // the game could not start (no art?)
+        StartFailed,  // the recording could not be read
     };
     Outcome outcome = Outcome::NotFinished;
     int64_t score = 0;
@@ -35,5 +36,13 @@ struct Verification {
 // close line ends the run, and so does the title once it has polled the last keys (no
 // game can start again), so a check costs what the recording's keys can play.
 Verification Verify(const InputScript& script, int game, int64_t maxFrames);
+
+struct GameOverSeen {
+    int64_t score = 0;
+    int64_t frame = 0;
+};
+
+// Every game over of the whole recording, in order, up to where a check stops.
+std::vector<GameOverSeen> ListGameOvers(const InputScript& script, int64_t maxFrames);
 
 }  // namespace scores

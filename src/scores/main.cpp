@@ -22,6 +22,7 @@
 #include "scores/Server.h"
 #include "scores/Store.h"
 #include "scores/Sweeper.h"
+#include "scores/VerifyCommand.h"
 #include "scores/WorkerPool.h"
 
 namespace {
@@ -33,6 +34,7 @@ std::string Usage()
     const auto n = [](auto value) { return std::to_string(value); };
     const auto s = [](int ms) { return std::to_string(ms / 1000); };
     return "Usage: korvald-scores [OPTION]...\n"
+           "       korvald-scores verify FILE\n"
            "       korvald-scores admin [--db WHERE] COMMAND   (the operator's commands: admin "
            "--help)\n"
            "Serves a table of proven Korvald scores: every submitted game is played again with\n"
@@ -98,6 +100,9 @@ std::string Usage()
            "table\n"
            "  --help               show this and exit\n"
            "\n"
+           "'verify FILE' checks one recording offline as the server does and prints each game\n"
+           "over, 'game N: score S at frame F' (exit 0), or why it cannot (exit 1).\n"
+           "\n"
            "Recordings are capped at 180000 frames (one hour) and 1 MiB. SIGTERM or SIGINT stop\n"
            "the server once started submissions are done.\n";
 }
@@ -147,6 +152,10 @@ int main(int argc, char** argv)
     if (args.size() == 2 && args[0] == "--verify-worker") return scores::RunVerifyWorker(args[1]);
     if (!args.empty() && args[0] == "admin")
         return scores::RunAdmin({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "verify") {
+        if (args.size() != 2) return Fail("verify needs one recording: korvald-scores verify FILE");
+        return scores::RunVerifyCommand(args[1]);
+    }
 
     Options o;
     for (size_t i = 0; i < args.size(); ++i) {

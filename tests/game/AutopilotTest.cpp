@@ -15,7 +15,7 @@
 #include "app/Autopilot.h"
 #include "app/PilotWorld.h"
 #include "game/FormFixture.h"
-#include "game/GameSteps.h"
+#include "game/step/GameSteps.h"
 #include "support/GameRun.h"
 
 namespace {
@@ -133,8 +133,8 @@ protected:
         cdx::Config().keys = pilot_;
         TForm1& f = Form();
         f.NewGame();
-        f.Enemies.clear();
-        f.SpawnTimer = 1000000;
+        f.Play.Enemies.clear();
+        f.Play.SpawnTimer = 1000000;
         // A still enemy above, out of every shot's reach, keeps the spawner from bringing
         // a new one when the others are gone.
         AddEnemy(6, 0.0f);
@@ -142,8 +142,8 @@ protected:
 
     TEnemy& AddEnemy(int32_t direction, float speed)
     {
-        Form().Enemies.push_back(std::make_unique<TEnemy>(speed, direction));
-        return *Form().Enemies.back();
+        Form().Play.Enemies.push_back(std::make_unique<TEnemy>(speed, direction));
+        return *Form().Play.Enemies.back();
     }
 
     // Play frames with the pilot at the key, as the frame loop runs them; every release
@@ -151,15 +151,15 @@ protected:
     void Play(int frames)
     {
         TForm1& f = Form();
-        for (int n = 0; n < frames && f.GameState == gsPlaying; ++n) {
-            const int32_t heat = f.Heat;
-            pilot_->Decide(f);
+        for (int n = 0; n < frames && f.Play.GameState == gsPlaying; ++n) {
+            const int32_t heat = f.Play.Heat;
+            pilot_->Decide(f.Play);
             const bool down = pilot_->IsDown(kKeySpace);
             f.PlayFrame();
             f.AfterStateRoutine();
             if (wasDown_ && !down) {
                 ++shots_;
-                EXPECT_EQ(f.Heat, heat + 10) << "a release that did not fire";
+                EXPECT_EQ(f.Play.Heat, heat + 10) << "a release that did not fire";
             }
             EXPECT_FALSE(pilot_->IsDown(kKeyEscape));
             wasDown_ = down;
@@ -176,34 +176,34 @@ protected:
 TEST_F(AutopilotSetUp, AnEnemyInFrontOfTheGunTakesOneShot)
 {
     TForm1& f = Form();
-    f.GunDirection = 4;
+    f.Play.GunDirection = 4;
     AddEnemy(0, 1.0f).X = 560;
     Play(120);
-    EXPECT_EQ(f.Score, 100);
+    EXPECT_EQ(f.Play.Score, 100);
     EXPECT_EQ(shots_, 1);
-    EXPECT_EQ(f.DamageLevel, 1);
+    EXPECT_EQ(f.Play.DamageLevel, 1);
 }
 
 TEST_F(AutopilotSetUp, AnEnemyJustBehindTheGunIsReachedByReversingNotByAFullTurn)
 {
     TForm1& f = Form();
-    f.GunDirection = 0;  // stepping clockwise; the enemy needs direction 7, one step back
+    f.Play.GunDirection = 0;  // stepping clockwise; the enemy needs direction 7, one step back
     AddEnemy(3, 1.0f);
     Play(200);
-    EXPECT_EQ(f.Score, 100);
-    EXPECT_EQ(f.GunCounterClockwise, 1);
+    EXPECT_EQ(f.Play.Score, 100);
+    EXPECT_EQ(f.Play.GunCounterClockwise, 1);
     EXPECT_LE(shots_, 2);
 }
 
 TEST_F(AutopilotSetUp, AHotGunWaitsForTheHeatAndStillStopsACloseEnemy)
 {
     TForm1& f = Form();
-    f.GunDirection = 4;
-    f.Heat = 120;
+    f.Play.GunDirection = 4;
+    f.Play.Heat = 120;
     AddEnemy(0, 2.0f).X = 480;  // about 60 frames from the satellite
     Play(150);
-    EXPECT_EQ(f.Score, 100);
-    EXPECT_EQ(f.DamageLevel, 1);
+    EXPECT_EQ(f.Play.Score, 100);
+    EXPECT_EQ(f.Play.DamageLevel, 1);
 }
 
 TEST_F(AutopilotSetUp, EnemiesFromEveryLineAtOnceAreAllShotDown)
@@ -215,8 +215,8 @@ TEST_F(AutopilotSetUp, EnemiesFromEveryLineAtOnceAreAllShotDown)
     } wave[] = {{0, 1.0f}, {1, 1.25f}, {2, 1.0f}, {3, 1.5f}, {4, 1.25f}, {5, 1.0f}};
     for (const auto& e : wave) AddEnemy(e.direction, e.speed);
     Play(400);
-    EXPECT_EQ(f.Score, 600);
-    EXPECT_EQ(f.DamageLevel, 1);
+    EXPECT_EQ(f.Play.Score, 600);
+    EXPECT_EQ(f.Play.DamageLevel, 1);
 }
 
 // --- The pilot's model against the game ----------------------------------------------------
@@ -233,13 +233,13 @@ public:
 void ExpectSameWorld(const pilot::World& model, const TForm1& game, int frame)
 {
     SCOPED_TRACE("frame " + std::to_string(frame));
-    EXPECT_EQ(model.gun.direction, game.GunDirection);
-    EXPECT_EQ(model.gun.counterClockwise, game.GunCounterClockwise);
-    EXPECT_EQ(model.gun.holdCounter, game.HoldCounter);
-    EXPECT_EQ(model.gun.heat, game.Heat);
+    EXPECT_EQ(model.gun.direction, game.Play.GunDirection);
+    EXPECT_EQ(model.gun.counterClockwise, game.Play.GunCounterClockwise);
+    EXPECT_EQ(model.gun.holdCounter, game.Play.HoldCounter);
+    EXPECT_EQ(model.gun.heat, game.Play.Heat);
     for (int32_t d = 0; d < 8; ++d) {
         std::vector<std::pair<float, float>> expected, predicted;
-        for (const auto& e : game.Enemies) {
+        for (const auto& e : game.Play.Enemies) {
             if (!e->Done && e->Direction == d) expected.emplace_back(e->X, e->Y);
         }
         for (const pilot::Enemy& e : model.enemies[d]) {
@@ -248,7 +248,7 @@ void ExpectSameWorld(const pilot::World& model, const TForm1& game, int frame)
         EXPECT_EQ(predicted, expected) << "enemies of direction " << d;
     }
     std::vector<std::tuple<int32_t, int32_t, bool>> expected, predicted;
-    for (const auto& s : game.Shots) {
+    for (const auto& s : game.Play.Shots) {
         if (!s->Done) expected.emplace_back(s->X, s->Y, s->Spent);
     }
     for (const pilot::Shot& s : model.shots) {
@@ -280,8 +280,8 @@ TEST_F(AutopilotModel, ForeseesThePlayFrameExactly)
         cdx::Config().keys = keys;
         TForm1& f = Form();
         f.NewGame();
-        f.Enemies.clear();
-        f.SpawnTimer = 1000000;
+        f.Play.Enemies.clear();
+        f.Play.SpawnTimer = 1000000;
         const struct {
             int32_t direction;
             float speed;
@@ -290,33 +290,34 @@ TEST_F(AutopilotModel, ForeseesThePlayFrameExactly)
                        {2, 2.5f, 0},   {5, 1.25f, 90},  {4, 3.0f, 40},
                        {3, 1.0f, 200}, {7, 4.25f, 0},   {1, 3.0f, 240}};
         for (const auto& e : enemies) {
-            f.Enemies.push_back(std::make_unique<TEnemy>(e.speed, e.direction));
+            f.Play.Enemies.push_back(std::make_unique<TEnemy>(e.speed, e.direction));
+            TNoDraw unseen;
             for (int step = 0; e.ahead > 0 && step < static_cast<int>(e.ahead / e.speed); ++step) {
-                f.Enemies.back()->Update(nullptr, nullptr);
+                f.Play.Enemies.back()->Update(unseen);
             }
         }
-        f.GunDirection = 2;
-        f.Heat = 30;
+        f.Play.GunDirection = 2;
+        f.Play.Heat = 30;
 
         // The poll before the first frame saw SPACE up.
         keys->down = false;
         f.Input->ReadDevices();
-        pilot::World model = pilot::World::Snapshot(f, false);
+        pilot::World model = pilot::World::Snapshot(f.Play, false);
         for (int frame = 0; frame < 200; ++frame) {
             keys->down = pattern.down(frame);
-            const int32_t score = f.Score;
-            const int32_t damage = f.DamageLevel;
+            const int32_t score = f.Play.Score;
+            const int32_t damage = f.Play.DamageLevel;
             f.PlayFrame();
             const pilot::FrameEvents events = model.Step(frame, keys->down);
-            kills += (f.Score - score) / 100;
-            crashes += f.DamageLevel - damage;
-            EXPECT_EQ(events.kills, static_cast<float>((f.Score - score) / 100)) << frame;
-            EXPECT_EQ(events.crashes, static_cast<float>(f.DamageLevel - damage)) << frame;
+            kills += (f.Play.Score - score) / 100;
+            crashes += f.Play.DamageLevel - damage;
+            EXPECT_EQ(events.kills, static_cast<float>((f.Play.Score - score) / 100)) << frame;
+            EXPECT_EQ(events.crashes, static_cast<float>(f.Play.DamageLevel - damage)) << frame;
             ExpectSameWorld(model, f, frame);
 
             // A snapshot taken now sees the shots as the model does: the same places, and
             // spent ones hit for as long as their smoke lasts.
-            const pilot::World fresh = pilot::World::Snapshot(f, keys->down);
+            const pilot::World fresh = pilot::World::Snapshot(f.Play, keys->down);
             std::vector<int32_t> expected, seen;
             for (const pilot::Shot& s : model.shots) {
                 if (s.spent && s.lastTest > frame) expected.push_back(s.lastTest);
@@ -355,20 +356,20 @@ TEST_F(AutopilotModel, ForeseesWhenAndWhereTheSpawnerBringsTheNextEnemy)
         cdx::Config().keys = keys;
         TForm1& f = Form();
         f.NewGame();
-        f.Enemies.clear();
-        f.Enemies.push_back(std::make_unique<TEnemy>(c.speed, c.direction));
-        f.FrameCounter = c.frameCounter;
-        f.SpawnTimer = c.spawnTimer;
-        f.LastEnemyDirection = 2;
+        f.Play.Enemies.clear();
+        f.Play.Enemies.push_back(std::make_unique<TEnemy>(c.speed, c.direction));
+        f.Play.FrameCounter = c.frameCounter;
+        f.Play.SpawnTimer = c.spawnTimer;
+        f.Play.LastEnemyDirection = 2;
         f.Input->ReadDevices();
 
-        pilot::World model = pilot::World::Snapshot(f, false);
+        pilot::World model = pilot::World::Snapshot(f.Play, false);
         model.spawnGenerations = 1;
         int spawnFrame = -1;
         for (int frame = 0; frame < 200 && spawnFrame < 0; ++frame) {
             // The frame loop's ramp runs before every frame after the snapshot's.
-            if (frame > 0) RampDifficulty(f.FrameCounter, f.EnemySpeed, f.SpawnUnit);
-            const int32_t lastDirection = f.LastEnemyDirection;
+            if (frame > 0) RampDifficulty(f.Play.FrameCounter, f.Play.EnemySpeed, f.Play.SpawnUnit);
+            const int32_t lastDirection = f.Play.LastEnemyDirection;
             f.PlayFrame();
             model.Step(frame, false);
 
@@ -379,12 +380,12 @@ TEST_F(AutopilotModel, ForeseesWhenAndWhereTheSpawnerBringsTheNextEnemy)
                 }
             }
             // A new enemy never comes from the last one's direction.
-            if (f.LastEnemyDirection == lastDirection) {
+            if (f.Play.LastEnemyDirection == lastDirection) {
                 EXPECT_TRUE(possible.empty()) << "foreseen too early, in frame " << frame;
                 continue;
             }
             spawnFrame = frame;
-            const TEnemy& made = *f.Enemies.back();
+            const TEnemy& made = *f.Play.Enemies.back();
             ASSERT_EQ(possible.size(), 7u) << "frame " << frame;
             EXPECT_EQ(std::count(possible.begin(), possible.end(), lastDirection), 0);
             bool found = false;
@@ -398,7 +399,7 @@ TEST_F(AutopilotModel, ForeseesWhenAndWhereTheSpawnerBringsTheNextEnemy)
             EXPECT_TRUE(found) << "the direction the game chose, " << made.Direction;
         }
         ASSERT_GT(spawnFrame, 0) << "the spawner brought nothing";
-        EXPECT_GT(f.EnemySpeed, 1.0f) << "the ramp should have run before the spawn";
+        EXPECT_GT(f.Play.EnemySpeed, 1.0f) << "the ramp should have run before the spawn";
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "game/SimulationVersion.h"
 #include "support/GameRun.h"
 #include "support/Scripts.h"
 
@@ -121,8 +122,10 @@ TEST(Replay, OnlyChangesTheGameCanSeeAreRecorded)
     GameDir dir;
     const GameResult run = RunGame(dir, script, {"--frames", "30", "--record", "recording.txt"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::vector<std::string> expected = {"seed 5", "3 space down", "6 space up",
-                                               "12 space down", "13 space up"};
+    const std::vector<std::string> expected = {
+        "seed 5",        std::string("version ") + kSimulationVersion,
+        "3 space down",  "6 space up",
+        "12 space down", "13 space up"};
     EXPECT_EQ(Events(dir.Read("recording.txt")), expected);
 }
 

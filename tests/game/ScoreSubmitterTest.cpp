@@ -203,8 +203,9 @@ TEST_F(Submitting, AFinishedGameGoesWithItsScoreAndRecordingAndTheAnswerIsTold)
         EXPECT_EQ(sent.score, outcome.score);
         EXPECT_EQ(sent.version, std::string(kSimulationVersion));
         // The whole recording up to the game over, as a file of it would begin.
-        EXPECT_EQ(sent.recording.rfind("# Korvald input script\nseed 7\n2 space down\n", 0), 0u)
-            << sent.recording;
+        const std::string head = std::string("# Korvald input script\nseed 7\nversion ") +
+                                 kSimulationVersion + "\n2 space down\n";
+        EXPECT_EQ(sent.recording.rfind(head, 0), 0u) << sent.recording;
         EXPECT_EQ(sent.recording, recorded) << "no key changed after the game over";
         const std::string score = std::to_string(outcome.score);
         ASSERT_EQ(notes.size(), 1u);

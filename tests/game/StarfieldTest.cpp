@@ -12,9 +12,9 @@ namespace {
 // Every star but the first far outside the picture, so only the first can show.
 void IsolateFirstStar(TForm1& f, TStar first)
 {
-    for (TStar& star : f.Stars) star = {-300, 0, 50, 200};
-    f.Stars[0] = first;
-    f.StarSpeed = 1;
+    for (TStar& star : f.Play.Stars) star = {-300, 0, 50, 200};
+    f.Play.Stars[0] = first;
+    f.Play.StarSpeed = 1;
     f.BackSurface->FillSurface(0);
 }
 
@@ -41,23 +41,24 @@ TEST_F(Starfield, ProjectionAndTheRightEdgeOfThePlayArea)
         if (c.plotted) {
             EXPECT_EQ(Form().BackSurface->Row(300)[c.x], 0xFFFFFFu) << "Z " << c.z;
         }
-        EXPECT_EQ(Form().Stars[0].Z, c.z - 1);
+        EXPECT_EQ(Form().Play.Stars[0].Z, c.z - 1);
     }
 }
 
 TEST_F(Starfield, AStarOnTheAxisStaysOnTheCentre)
 {
     IsolateFirstStar(Form(), {0, 0, 549, 201});
-    Form().StarSpeed = 4;
+    Form().Play.StarSpeed = 4;
     for (int frame = 0; frame < 138; ++frame) {
-        for (size_t i = 1; i < Form().Stars.size(); ++i) Form().Stars[i] = {-300, 0, 50, 200};
+        for (size_t i = 1; i < Form().Play.Stars.size(); ++i)
+            Form().Play.Stars[i] = {-300, 0, 50, 200};
         Form().BackSurface->FillSurface(0);
         Form().DrawStarfield();
         ASSERT_EQ(Form().BackSurface->Row(300)[325], 201u * 0x010101u) << frame;
         ASSERT_EQ(LitPixels(*Form().BackSurface), 1);
     }
     // Z went 549, 545, ..., 5, 1: the last plot replaces it far away.
-    EXPECT_GE(Form().Stars[0].Z, 500);
+    EXPECT_GE(Form().Play.Stars[0].Z, 500);
 }
 
 TEST_F(Starfield, StarsOutsideThePictureAreDropped)

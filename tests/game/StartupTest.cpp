@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "game/SimulationVersion.h"
 #include "support/Files.h"
 #include "support/GameRun.h"
 
@@ -96,7 +97,7 @@ TEST(Startup, MalformedScriptsNameTheFileAndLine)
     manyWords += "\n";
     const struct {
         std::string script;
-        const char* where;
+        std::string where;
     } cases[] = {
         {"1 space down\n" + manyWords, "script.txt:2: expected 'FRAME KEY down|up'"},
         {"10 space down\n5 space up\n", "script.txt:2:"},
@@ -107,6 +108,13 @@ TEST(Startup, MalformedScriptsNameTheFileAndLine)
         {"x\n", "script.txt:1:"},
         {"4 close now\n", "script.txt:1:"},
         {"seed 1\nseed 2\n", "script.txt:2:"},
+        {"version a\nversion a\n", "script.txt:2: a second 'version'"},
+        {"version\n", "script.txt:1:"},
+        // Another build's keys: refused before the first frame, with both versions.
+        {"seed 1\nversion s0-00000000\n3 space down\n",
+         std::string("script.txt: recorded for version s0-00000000 of the game, which this build "
+                     "(version ") +
+             kSimulationVersion + ")"},
     };
     for (const auto& c : cases) {
         GameDir dir;
@@ -132,10 +140,11 @@ TEST(Startup, HelpAndVersion)
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output.rfind("korvald ", 0), 0u);
     // It ends with the licence, in the usual words.
-    const std::string licence = "Licence: MIT <https://opensource.org/license/mit>\n"
-                                "This is free software: you are free to change and "
-                                "redistribute it.\n"
-                                "There is NO WARRANTY, to the extent permitted by law.\n";
+    const std::string licence =
+        "Licence: MIT <https://opensource.org/license/mit>\n"
+        "This is free software: you are free to change and "
+        "redistribute it.\n"
+        "There is NO WARRANTY, to the extent permitted by law.\n";
     ASSERT_GE(version.output.size(), licence.size());
     EXPECT_EQ(version.output.substr(version.output.size() - licence.size()), licence)
         << version.output;

@@ -57,8 +57,8 @@ TEST_F(TraceLine, NumbersAtTheirExtremes)
         {-1, -1, 3.4028235e38f, 0x8000000000000000ull, "3.4028235e+38", "8000000000000000"},
     };
     for (const Case& c : cases) {
-        Form().Score = c.score;
-        Form().EnemySpeed = c.speed;
+        Form().Play.Score = c.score;
+        Form().Play.EnemySpeed = c.speed;
         const std::string line = ::TraceLine(c.frame, Form(), {}, c.hash);
         const Json json = Json::Parse(line);
         EXPECT_EQ(json["frame"].Int(), c.frame);

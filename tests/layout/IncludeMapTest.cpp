@@ -76,16 +76,22 @@ TEST(IncludeMap, RefusesWhatTheMapForbids)
         // The game stays below the runner and the machine.
         {"game/uMainform.cpp", "#include \"app/Runner.h\"", false},
         {"game/uMainform.cpp", "#include <SDL.h>", false},
-        {"game/uMainform.cpp", "#include \"Common.h\"", true},
+        {"game/uMainform.cpp", "#include \"game/step/PlayStep.h\"", true},
         {"game/uMainform.cpp", "#include \"cdx/CDXScreen.h\"", true},
         // io includes nothing of ours; sound only sound and io.
         {"io/FileReader.cpp", "#include \"cdx/Platform.h\"", false},
         {"io/FileReader.cpp", "#include <sys/stat.h>", true},
         {"sound/Fmod.cpp", "#include \"game/Common.h\"", false},
         {"sound/Fmod.cpp", "#include \"io/FileReader.h\"", true},
+        // The step keeps to its rules: no drawing, no sound, no window, nor the form.
+        {"game/step/PlayFrame.cpp", "#include \"Random.h\"", true},
+        {"game/step/PlayFrame.cpp", "#include \"cdx/CDXSprite.h\"", false},
+        {"game/step/Common.cpp", "#include \"sound/Fmod.h\"", false},
+        {"game/step/PlayStep.cpp", "#include \"game/uMainform.h\"", false},
+        {"game/step/PlayStep.cpp", "#include \"vcl/Forms.h\"", false},
         // Written differently, still an include; a comment naming one is not.
-        {"game/Common.cpp", "  #  include   <SDL.h>", false},
-        {"game/Common.cpp", "// #include <SDL.h>", true},
+        {"game/step/Common.cpp", "  #  include   <SDL.h>", false},
+        {"game/step/Common.cpp", "// #include <SDL.h>", true},
         // The network's library in its client alone; the runner sees only the face.
         {"net/CurlScoreServer.cpp", "#include <curl/curl.h>", true},
         {"net/ScoreMessages.cpp", "#include <curl/curl.h>", false},

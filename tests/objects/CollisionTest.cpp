@@ -5,7 +5,7 @@
 // are cut off before the test.
 #include <gtest/gtest.h>
 
-#include "game/GameRules.h"
+#include "game/step/GameRules.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "game/Common.h"
-#include "game/Random.h"
 #include "cdx/CDXSprite.h"
+#include "game/step/Common.h"
+#include "game/step/Random.h"
 #include "objects/Fixtures.h"
 
 namespace {
@@ -27,7 +27,8 @@ protected:
     void Step(TEnemy& enemy)
     {
         surface.FillSurface(objects_test::kBackground);
-        enemy.Update(&surface, sheet_);
+        objects_test::OneSheetDraw draw(&surface, sheet_);
+        enemy.Update(draw);
     }
 
     // An enemy parked on screen: speed 0 keeps it where it is put.

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "game/Common.h"
 #include "cdx/CDXSprite.h"
+#include "game/step/Common.h"
 #include "objects/Fixtures.h"
 
 namespace {
@@ -27,7 +27,8 @@ protected:
     int Step(TExplo& explo)
     {
         surface.FillSurface(objects_test::kBackground);
-        explo.Update(&surface, sheet_);
+        objects_test::OneSheetDraw draw(&surface, sheet_);
+        explo.Update(draw);
         return FrameAt(surface, explo.X + 32, explo.Y + 32).value_or(-1);
     }
 

@@ -12,6 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "game/SheetDraw.h"
+#include "game/step/PlayFaces.h"
+
 class CDXScreen;
 class CDXSprite;
 class CDXSurface;
@@ -54,5 +57,25 @@ std::unique_ptr<CDXSprite> LoadRecordingSheet(int frameSize, int columns, int ro
 // Which recording-sheet frame covers pixel (x, y) of the surface; nothing when it
 // shows the background, or when (x, y) lies outside the surface.
 std::optional<int> FrameAt(const CDXSurface& surface, int x, int y);
+
+// An object's draws onto one surface from one sheet, whichever sheet the game would use.
+class OneSheetDraw final : public TPlayDraw {
+public:
+    OneSheetDraw(CDXSurface* surface, CDXSprite* sheet) : surface_(surface), sheet_(sheet) {}
+    void ClearPlayField() override {}
+    void Stars(std::span<const TStar>) override {}
+    void Sprite(TSheet, int32_t frame, int32_t x, int32_t y) override
+    {
+        DrawSheetFrame(surface_, sheet_, frame, x, y);
+    }
+    void Text(TFont, int32_t, int32_t, int32_t, std::string_view, int32_t) override {}
+    void Gauge(int32_t) override {}
+    void Hud(int32_t, int32_t) override {}
+    void Flip() override {}
+
+private:
+    CDXSurface* surface_;
+    CDXSprite* sheet_;
+};
 
 }  // namespace objects_test

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/Cdxbitmapfont.h"
 #include "cdx/CDXSprite.h"
+#include "game/Cdxbitmapfont.h"
 #include "objects/Fixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "game/Random.h"
+#include "game/step/Random.h"
 
 namespace {
 

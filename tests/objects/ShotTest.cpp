@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "game/Common.h"
 #include "cdx/CDXSprite.h"
+#include "game/step/Common.h"
 #include "objects/Fixtures.h"
 
 namespace {
@@ -27,7 +27,8 @@ protected:
     void Step(T& object)
     {
         surface.FillSurface(objects_test::kBackground);
-        object.Update(&surface, sheet_);
+        objects_test::OneSheetDraw draw(&surface, sheet_);
+        object.Update(draw);
     }
 
     static CDXSprite* sheet_;

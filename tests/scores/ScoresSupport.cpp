@@ -177,6 +177,17 @@ std::string Submission(const std::string& ticket, const std::string& name, int64
         .dump();
 }
 
+std::string WithVersion(const std::string& recording, const std::string& version)
+{
+    std::istringstream in(recording);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        if (line.rfind("version ", 0) == 0) line = "version " + version;
+        out += line + "\n";
+    }
+    return out;
+}
+
 std::string WithSeed(const std::string& recording, uint32_t seed)
 {
     std::istringstream in(recording);

@@ -82,3 +82,5 @@ std::string Submission(const std::string& ticket, const std::string& name, int64
                        const std::string& recording, const std::string& version);
 // The recording with its seed line replaced.
 std::string WithSeed(const std::string& recording, uint32_t seed);
+// The recording with its version line saying `version`.
+std::string WithVersion(const std::string& recording, const std::string& version);

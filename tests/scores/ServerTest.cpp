@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <set>
 #include <thread>
@@ -38,6 +39,27 @@ protected:
         return Get(client, "/api/scores?period=all").body.value("total", int64_t{-1});
     }
 };
+
+// The processes whose parent is `parent` (the server's checkers).
+std::vector<pid_t> ChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (comm) state ppid ...: the name may hold spaces, so read after its ')'.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        pid_t ppid = 0;
+        if (rest >> state >> ppid && ppid == parent) children.push_back(std::stoi(name));
+    }
+    return children;
+}
 
 // Plays the recording in this process (in a scratch folder with the art) and says
 // which score its first game reaches.
@@ -114,6 +136,9 @@ TEST_P(Scores, TamperedSubmissionsAreRefusedEachWithItsReasonAndNothingIsStored)
         {"closed before the game over", Submission(ticket.id, "ann", score, closedEarly, v), 422,
          "not_finished"},
         {"another version", Submission(ticket.id, "ann", score, rec, v + "x"), 409,
+         "version_mismatch"},
+        {"a recording of another version",
+         Submission(ticket.id, "ann", score, WithVersion(rec, v + "x"), v), 409,
          "version_mismatch"},
         {"a recording past the frame cap", Submission(ticket.id, "ann", score, tooLong, v), 413,
          "too_large"},
@@ -333,35 +358,21 @@ TEST_P(Scores, ACheckCostsWhatItsKeysCanPlay)
     ASSERT_EQ(listed.status, 201) << listed.text;
     EXPECT_EQ(listed.body["frames"], held.gameOverFrames[0]);
 
-    // The listed game sent again is told ticket_used while the one checker is busy, so
-    // without being played. The checker is kept busy by the title up to a last key line
-    // at frame 60,000 (a few seconds).
-    const TicketInfo other = TakeTicket(client);
-    const std::string busyKeys = "seed " + std::to_string(other.seed) + "\n60000 escape up\n";
-    const auto isBusy = [&] {
-        return PostJson(client, "/api/scores", seedAlone).body.value("error", "") == "busy";
-    };
-    std::future<Reply> occupied;
-    bool full = false;
-    for (int attempt = 0; attempt < 5 && !full; ++attempt) {
-        occupied = std::async(std::launch::async, [&] {
-            auto c = server->Client();
-            return PostJson(c, "/api/scores", Submission(other.id, "o", 0, busyKeys, v));
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        full = isBusy();
-        if (!full) occupied.get();
-    }
-    ASSERT_TRUE(full) << "the checker could not be kept busy";
+    // The listed game sent again is told ticket_used with the one checker frozen, so
+    // without being played: a game that had to be played would wait for it. (A check by
+    // the step alone is too quick to keep a checker busy by playing.)
+    const std::vector<pid_t> checkers = ChildrenOf(server->Pid());
+    ASSERT_FALSE(checkers.empty()) << "no checker process under the server";
+    for (const pid_t checker : checkers) kill(checker, SIGSTOP);
+    client.set_read_timeout(3, 0);
     const auto resent = Clock::now();
     const Reply again =
         PostJson(client, "/api/scores", Submission(ticket.id, "h", score, held.recording, v));
     const auto took = Clock::now() - resent;
+    for (const pid_t checker : checkers) kill(checker, SIGCONT);
     EXPECT_EQ(again.status, 409) << again.text;
     EXPECT_EQ(again.body.value("error", ""), "ticket_used") << again.text;
-    EXPECT_TRUE(isBusy()) << "the checker was free again: the test proves nothing";
     EXPECT_LT(took, std::chrono::milliseconds(500));
-    EXPECT_EQ(occupied.get().body.value("error", ""), "not_finished");
     EXPECT_EQ(Total(client), 1);
 }
 

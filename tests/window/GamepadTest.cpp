@@ -172,8 +172,8 @@ TEST_F(GamepadTest, FaceButtonsFireAndReverseBackQuitsAndSticksNeverActAsKeys)
     auto press = [&](size_t pad, SDL_GameControllerButton button, bool down) {
         return [&, pad, button, down](TForm1& form, long) {
             pads[pad]->Button(button, down);
-            heatBefore = form.Heat;
-            senseBefore = form.GunCounterClockwise;
+            heatBefore = form.Play.Heat;
+            senseBefore = form.Play.GunCounterClockwise;
             waited = 0;
             return true;
         };
@@ -181,7 +181,7 @@ TEST_F(GamepadTest, FaceButtonsFireAndReverseBackQuitsAndSticksNeverActAsKeys)
     // A shot raises the heat; the press shows within a few frames.
     auto fired = [&](bool& result) {
         return [&](TForm1& form, long) {
-            result = result || form.Heat > heatBefore;
+            result = result || form.Play.Heat > heatBefore;
             return result || ++waited > 10;
         };
     };
@@ -195,11 +195,11 @@ TEST_F(GamepadTest, FaceButtonsFireAndReverseBackQuitsAndSticksNeverActAsKeys)
         // On the title, a press and release of A starts a game.
         [&](TForm1& form, long) {
             pads[0]->Button(SDL_CONTROLLER_BUTTON_A, true);
-            return form.GameState == gsTitle;
+            return form.Play.GameState == gsTitle;
         },
         [&](TForm1& form, long) {
             pads[0]->Button(SDL_CONTROLLER_BUTTON_A, false);
-            return form.GameState == gsPlaying && form.HoldCounter == 0;
+            return form.Play.GameState == gsPlaying && form.Play.HoldCounter == 0;
         },
         // A tap of A fires.
         press(0, SDL_CONTROLLER_BUTTON_A, true),
@@ -208,16 +208,16 @@ TEST_F(GamepadTest, FaceButtonsFireAndReverseBackQuitsAndSticksNeverActAsKeys)
         // Holding A reverses the way the gun steps.
         press(0, SDL_CONTROLLER_BUTTON_A, true),
         [&](TForm1& form, long) {
-            reversed = form.GunCounterClockwise != senseBefore;
+            reversed = form.Play.GunCounterClockwise != senseBefore;
             return reversed || ++waited > 120;
         },
         press(0, SDL_CONTROLLER_BUTTON_A, false),
         // Once the release has been seen and the gun is cool again, ...
         [&](TForm1& form, long) {
-            heatBefore = form.Heat;
-            senseBefore = form.GunCounterClockwise;
+            heatBefore = form.Play.Heat;
+            senseBefore = form.Play.GunCounterClockwise;
             waited = 0;
-            return form.HoldCounter == 0 && form.Heat == 0;
+            return form.Play.HoldCounter == 0 && form.Play.Heat == 0;
         },
         // ...sticks pushed to every edge and both triggers pulled, drifting: no key.
         [&](TForm1& form, long frame) {
@@ -228,15 +228,15 @@ TEST_F(GamepadTest, FaceButtonsFireAndReverseBackQuitsAndSticksNeverActAsKeys)
             }
             pads[0]->Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
             pads[0]->Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, static_cast<Sint16>(30000 + drift));
-            strayKey = strayKey || form.Heat > heatBefore || form.HoldCounter != 0 ||
-                       form.GunCounterClockwise != senseBefore;
-            heatBefore = form.Heat;
+            strayKey = strayKey || form.Play.Heat > heatBefore || form.Play.HoldCounter != 0 ||
+                       form.Play.GunCounterClockwise != senseBefore;
+            heatBefore = form.Play.Heat;
             return ++waited > 40;
         },
         [&](TForm1& form, long) {
             for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis)
                 pads[0]->Axis(static_cast<SDL_GameControllerAxis>(axis), 0);
-            strayKey = strayKey || form.Heat > heatBefore || form.HoldCounter != 0;
+            strayKey = strayKey || form.Play.Heat > heatBefore || form.Play.HoldCounter != 0;
             return true;
         },
         // A second pad, plugged in mid-game, fires at once.
@@ -251,7 +251,7 @@ TEST_F(GamepadTest, FaceButtonsFireAndReverseBackQuitsAndSticksNeverActAsKeys)
         press(1, SDL_CONTROLLER_BUTTON_BACK, true),
         [&](TForm1& form, long) {
             pads[1]->Button(SDL_CONTROLLER_BUTTON_BACK, false);
-            return form.GameState == gsTitle;
+            return form.Play.GameState == gsTitle;
         },
         // ...and Back on the first, on the title, quits.
         press(0, SDL_CONTROLLER_BUTTON_BACK, true),

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "game/GameRules.h"
+#include "game/step/GameRules.h"
 #include "game/uMainform.h"
 
 namespace {
@@ -53,30 +53,30 @@ void InvariantWatch::BeforeFrame(TForm1& form)
 
 void InvariantWatch::AfterFrame(TForm1& form)
 {
-    Check(form);
+    Check(form.Play);
     if (sampleEvery_ > 0 && stats_.frames % sampleEvery_ == 0) memory_.Sample(stats_.frames);
     if (Done()) Application->StopNow();
 }
 
-void InvariantWatch::Check(const TForm1& form)
+void InvariantWatch::Check(const TPlayState& play)
 {
     auto expect = [this](bool ok, const std::string& what) {
         if (!ok) Violation(what);
     };
-    const int32_t state = form.GameState;
+    const int32_t state = play.GameState;
     expect(KnownState(state), "GameState " + std::to_string(state) + " is none of the six");
-    expect(form.Heat >= 0 && form.Heat <= kMaxHeat, "Heat " + std::to_string(form.Heat));
-    expect(form.GunDirection >= 0 && form.GunDirection <= 7,
-           "GunDirection " + std::to_string(form.GunDirection));
+    expect(play.Heat >= 0 && play.Heat <= kMaxHeat, "Heat " + std::to_string(play.Heat));
+    expect(play.GunDirection >= 0 && play.GunDirection <= 7,
+           "GunDirection " + std::to_string(play.GunDirection));
     if (state == gsPlaying) {
-        expect(form.DamageLevel >= 1 && form.DamageLevel <= 5,
-               "DamageLevel " + std::to_string(form.DamageLevel) + " during play");
+        expect(play.DamageLevel >= 1 && play.DamageLevel <= 5,
+               "DamageLevel " + std::to_string(play.DamageLevel) + " during play");
     }
-    expect(form.Shots.size() < kListBound, std::to_string(form.Shots.size()) + " shots");
-    expect(form.Enemies.size() < kListBound, std::to_string(form.Enemies.size()) + " enemies");
-    expect(form.Explosions.size() < kListBound,
-           std::to_string(form.Explosions.size()) + " explosions");
-    for (const auto& shot : form.Shots) {
+    expect(play.Shots.size() < kListBound, std::to_string(play.Shots.size()) + " shots");
+    expect(play.Enemies.size() < kListBound, std::to_string(play.Enemies.size()) + " enemies");
+    expect(play.Explosions.size() < kListBound,
+           std::to_string(play.Explosions.size()) + " explosions");
+    for (const auto& shot : play.Shots) {
         expect(shot->Trail.size() <= kTrailBound,
                "a trail of " + std::to_string(shot->Trail.size()) + " puffs");
         stats_.longestTrail = std::max(stats_.longestTrail, shot->Trail.size());
@@ -84,12 +84,12 @@ void InvariantWatch::Check(const TForm1& form)
 
     if (state == gsNewGame && lastState_ != gsNewGame) ++stats_.gamesStarted;
     lastState_ = state;
-    stats_.bestScore = std::max(stats_.bestScore, form.Score);
-    stats_.mostShots = std::max(stats_.mostShots, form.Shots.size());
-    stats_.mostEnemies = std::max(stats_.mostEnemies, form.Enemies.size());
-    stats_.mostExplosions = std::max(stats_.mostExplosions, form.Explosions.size());
-    stats_.mostHeat = std::max(stats_.mostHeat, form.Heat);
-    if (state == gsPlaying) stats_.worstDamage = std::max(stats_.worstDamage, form.DamageLevel);
+    stats_.bestScore = std::max(stats_.bestScore, play.Score);
+    stats_.mostShots = std::max(stats_.mostShots, play.Shots.size());
+    stats_.mostEnemies = std::max(stats_.mostEnemies, play.Enemies.size());
+    stats_.mostExplosions = std::max(stats_.mostExplosions, play.Explosions.size());
+    stats_.mostHeat = std::max(stats_.mostHeat, play.Heat);
+    if (state == gsPlaying) stats_.worstDamage = std::max(stats_.worstDamage, play.DamageLevel);
 }
 
 void InvariantWatch::Violation(const std::string& what)

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game/FrameObserver.h"
 #include "Memory.h"
 #include "SoakKeys.h"
+#include "game/FrameObserver.h"
+#include "game/step/PlayState.h"
 
 struct SoakStats {
     int64_t frames = 0;
@@ -40,7 +41,7 @@ public:
     const std::vector<std::string>& Violations() const { return violations_; }
 
 private:
-    void Check(const TForm1& form);
+    void Check(const TPlayState& play);
     void Violation(const std::string& what);
 
     SoakKeys& keys_;

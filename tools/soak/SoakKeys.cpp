@@ -49,11 +49,11 @@ void SoakKeys::Decide(const TForm1& form, int64_t frame)
     }
 #if SOAK_HAS_PILOT
     if (piloting_) {
-        pilot_->Decide(form);
+        pilot_->Decide(form.Play);
         return;
     }
 #endif
-    DecideRandom(form.GameState);
+    DecideRandom(form.Play.GameState);
 }
 
 void SoakKeys::DecideRandom(int32_t gameState)

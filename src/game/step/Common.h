@@ -2,15 +2,15 @@
 // SPDX-License-Identifier: MIT
 
 #pragma once
-// The things that fly: shots with their smoke trails, enemies, explosions.
+// The things that fly: shots with their smoke trails, enemies, explosions. Each Update
+// moves its object a frame and draws it where the picture has always shown it.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "GameRules.h"
 
-class CDXSurface;
-class CDXSprite;
+class TPlayDraw;
 
 // Destroys every item of a list, first to last, and leaves it empty.
 template <class T>
@@ -26,7 +26,7 @@ void FreeListItems(std::vector<std::unique_ptr<T>>& list)
 class TSmokeTrail {
 public:
     TSmokeTrail(int32_t x, int32_t y);
-    void Update(CDXSurface* surface, CDXSprite* sheet);
+    void Update(TPlayDraw& draw);
 
     int32_t X;
     int32_t Y;
@@ -39,7 +39,7 @@ class TShot {
 public:
     explicit TShot(int32_t direction);
     ~TShot();
-    void Update(CDXSurface* surface, CDXSprite* sheet);
+    void Update(TPlayDraw& draw);
 
     int32_t X;
     int32_t Y;
@@ -53,7 +53,7 @@ public:
 class TEnemy {
 public:
     TEnemy(float speed, int32_t direction);
-    void Update(CDXSurface* surface, CDXSprite* sheet);
+    void Update(TPlayDraw& draw);
 
     float X = 0;
     float Y = 0;
@@ -68,7 +68,7 @@ public:
 class TExplo {
 public:
     TExplo(int32_t x, int32_t y, int32_t delay);
-    void Update(CDXSurface* surface, CDXSprite* sheet);
+    void Update(TPlayDraw& draw);
 
     int32_t X;
     int32_t Y;

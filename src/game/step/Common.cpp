@@ -3,22 +3,22 @@
 
 #include "Common.h"
 
+#include "PlayFaces.h"
 #include "Random.h"
-#include "SheetDraw.h"
 
 namespace {
 
 // Walks a list from its last entry to its first: finished items are destroyed and
 // dropped, the others advance one frame. Going backwards means an erase never skips one.
 template <class T>
-void WalkList(std::vector<std::unique_ptr<T>>& list, CDXSurface* surface, CDXSprite* sheet)
+void WalkList(std::vector<std::unique_ptr<T>>& list, TPlayDraw& draw)
 {
     for (auto i = static_cast<std::ptrdiff_t>(list.size()) - 1; i >= 0; --i) {
         if (list[i]->Done) {
             list[i].reset();
             list.erase(list.begin() + i);
         } else {
-            list[i]->Update(surface, sheet);
+            list[i]->Update(draw);
         }
     }
 }
@@ -29,7 +29,7 @@ void WalkList(std::vector<std::unique_ptr<T>>& list, CDXSurface* surface, CDXSpr
 
 TSmokeTrail::TSmokeTrail(int32_t x, int32_t y) : X(x), Y(y) {}
 
-void TSmokeTrail::Update(CDXSurface* surface, CDXSprite* sheet)
+void TSmokeTrail::Update(TPlayDraw& draw)
 {
     --Timer;
     if (Timer <= 0) {
@@ -37,7 +37,7 @@ void TSmokeTrail::Update(CDXSurface* surface, CDXSprite* sheet)
         ++Step;
         if (Step > kPuffLastStage) Done = true;
     }
-    if (!Done) DrawSheetFrame(surface, sheet, TrailFrames[Step], X, Y);
+    if (!Done) draw.Sprite(TSheet::Gun, TrailFrames[Step], X, Y);
 }
 
 // --- Shots -------------------------------------------------------------------------------
@@ -49,7 +49,7 @@ TShot::TShot(int32_t direction)
 
 TShot::~TShot() { FreeListItems(Trail); }
 
-void TShot::Update(CDXSurface* surface, CDXSprite* sheet)
+void TShot::Update(TPlayDraw& draw)
 {
     if (!Spent) MoveShot(X, Y, Direction, Speed);
     Speed = AcceleratedShot(Speed);
@@ -61,12 +61,12 @@ void TShot::Update(CDXSurface* surface, CDXSprite* sheet)
     }
 
     // Newest puffs are drawn first, so older smoke lies over newer.
-    WalkList(Trail, surface, sheet);
+    WalkList(Trail, draw);
 
     if (Spent && Trail.empty()) Done = true;
 
     // Drawn after its puffs, on top of the trail; a stopped shot vanishes at once.
-    if (!Spent && !Done) DrawSheetFrame(surface, sheet, Direction + 8, X, Y);
+    if (!Spent && !Done) draw.Sprite(TSheet::Gun, Direction + 8, X, Y);
 }
 
 // --- Enemies -----------------------------------------------------------------------------
@@ -81,7 +81,7 @@ TEnemy::TEnemy(float speed, int32_t direction) : Direction(direction), Speed(spe
     Y = EnemyStartY[direction];
 }
 
-void TEnemy::Update(CDXSurface* surface, CDXSprite* sheet)
+void TEnemy::Update(TPlayDraw& draw)
 {
     if (Done) return;
 
@@ -94,8 +94,8 @@ void TEnemy::Update(CDXSurface* surface, CDXSprite* sheet)
         if (Step > 3) Step = 0;
     }
 
-    DrawSheetFrame(surface, sheet, EnemyFrames[Kind * 4 + Step], static_cast<int32_t>(X),
-                   static_cast<int32_t>(Y));
+    draw.Sprite(TSheet::Enemy, EnemyFrames[Kind * 4 + Step], static_cast<int32_t>(X),
+                static_cast<int32_t>(Y));
 
     // Tested after drawing: an enemy is drawn once more in the frame it leaves.
     if (EnemyOutside(X, Y)) Done = true;
@@ -105,7 +105,7 @@ void TEnemy::Update(CDXSurface* surface, CDXSprite* sheet)
 
 TExplo::TExplo(int32_t x, int32_t y, int32_t delay) : X(x), Y(y), Delay(delay) {}
 
-void TExplo::Update(CDXSurface* surface, CDXSprite* sheet)
+void TExplo::Update(TPlayDraw& draw)
 {
     // Delay keeps falling below zero; only whether it is still positive matters.
     --Delay;
@@ -117,5 +117,5 @@ void TExplo::Update(CDXSurface* surface, CDXSprite* sheet)
         ++Frame;
         if (Frame > 14) Done = true;
     }
-    if (!Done) DrawSheetFrame(surface, sheet, Frame, X, Y);
+    if (!Done) draw.Sprite(TSheet::Explo, Frame, X, Y);
 }
