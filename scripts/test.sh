@@ -23,7 +23,7 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 soak_frames="${KORVALD_SOAK_FRAMES:-150000}"
 fuzz_seconds="${KORVALD_FUZZ_SECONDS:-25}"
 
-stage() { printf '\n==== %s\n' "$*"; }
+stage() { printf '\n==== %s (at %d s)\n' "$*" "$SECONDS"; }
 
 stage "the score server's tests on a real PostgreSQL 15"
 bash tests/scores/postgres.sh build
