@@ -143,6 +143,15 @@ size() {
 }
 # Keeps the size it saw in $seen: the window may be replaced right after.
 size_is() { seen=$(size); [ "$seen" = "$1" ]; }
+# ESCAPE on the title quits; a press the frame's key poll missed is pressed again.
+quit_on_title() {
+    n=0
+    while kill -0 "$game" 2>/dev/null && [ "$n" -lt 40 ]; do
+        xdotool windowfocus "$(window)" keydown Escape sleep 0.1 keyup Escape 2>/dev/null
+        sleep 0.4; n=$((n + 1))
+    done
+    if kill -0 "$game" 2>/dev/null; then echo "the game did not quit"; fi
+}
 # Ends the game; says so if it had already ended by itself.
 stop() {
     if kill -0 "$game" 2>/dev/null; then
@@ -235,12 +244,7 @@ xdotool windowfocus "$(window)" key F11
 poll size_is "$second"; echo "SIZE $seen"
 xdotool windowfocus "$(window)" key F11
 poll size_is "$first"; echo "SIZE $seen"
-n=0
-while kill -0 "$game" 2>/dev/null && [ "$n" -lt 40 ]; do
-    xdotool windowfocus "$(window)" keydown Escape sleep 0.1 keyup Escape 2>/dev/null
-    sleep 0.4; n=$((n + 1))
-done
-kill -0 "$game" 2>/dev/null && echo "the game did not quit"
+quit_on_title
 stop >/dev/null
 exit 0
 )sh";
@@ -291,13 +295,7 @@ xprop -id "$(window)" _NET_WM_ICON | head -n 1
 xdotool windowsize "$(window)" 1000 700
 poll size_is 1000x700
 xdotool windowfocus "$(window)" key F9 key m
-# ESCAPE on the title quits; a press the frame's key poll missed is pressed again.
-n=0
-while kill -0 "$game" 2>/dev/null && [ "$n" -lt 40 ]; do
-    xdotool windowfocus "$(window)" keydown Escape sleep 0.1 keyup Escape 2>/dev/null
-    sleep 0.4; n=$((n + 1))
-done
-kill -0 "$game" 2>/dev/null && echo "the game did not quit"
+quit_on_title
 stop >/dev/null
 exit 0
 )sh";
