@@ -61,7 +61,9 @@ TEST(RecordedGames, ReplayAsTheyDidAndVerifyAsTheyAreDrawn)
         GameDir dir;
         const GameResult drawn = RunGame(dir, recording, {"--frames", std::to_string(c.frames)});
         ASSERT_EQ(drawn.exitCode, 0) << drawn.output;
-        if (c.traceHash != 0) EXPECT_EQ(Fnv1a(drawn.traceText), c.traceHash);
+        if (c.traceHash != 0) {
+            EXPECT_EQ(Fnv1a(drawn.traceText), c.traceHash);
+        }
         const std::string expected = GameOverLines(drawn);
 
         dir.Write("recording.txt", recording);
