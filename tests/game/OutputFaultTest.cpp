@@ -325,7 +325,9 @@ TEST(Faults, AnOutputThatMeetsTheFileSizeLimitFailsAndTheBestIsSaved)
             ASSERT_FALSE(kept.empty());
             EXPECT_EQ(kept.back(), '\n') << "no torn line";
         }
-        if (std::string_view(output.option) == "--trace") EXPECT_GT(LastHighScore(kept), -1);
+        if (std::string_view(output.option) == "--trace") {
+            EXPECT_GT(LastHighScore(kept), -1);
+        }
         if (std::string_view(output.option) == "--record") {
             const ParsedScript parsed = ParseInputScript(kept, output.path);
             EXPECT_EQ(parsed.error, "");
