@@ -43,7 +43,8 @@ constexpr const char* kAdminUsage =
     "                 those that no longer give their score (exit 1 when any); entries of\n"
     "                 other versions are counted\n"
     "\n"
-    "Every hide, unhide and recheck is kept in the table with its time and reason.\n";
+    "Every hide, unhide, recheck, backup and restore is kept in the table with its time\n"
+    "and reason.\n";
 
 }  // namespace
 
@@ -78,6 +79,20 @@ int Failed(const std::string& problem) { return AdminFailed(problem); }
 bool IsPostgres(const std::string& where)
 {
     return where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0;
+}
+
+// Keeps an action that is done already: when it cannot be kept, the command says so and
+// fails, though what it did stays done.
+int KeepAfter(const std::string& where, const AdminAction& action)
+{
+    std::fflush(stdout);
+    try {
+        OpenStore(where)->KeepAction(action);
+    } catch (const std::exception& error) {
+        return Failed("the " + action.action +
+                      " is done, but it could not be kept in the table: " + error.what());
+    }
+    return 0;
 }
 
 int Export(const std::string& where)
@@ -139,7 +154,7 @@ int RunAdmin(const std::vector<std::string>& args)
                 }
                 std::printf("korvald-scores: the table in %s is copied to %s\n", where.c_str(),
                             rest[0].c_str());
-                return 0;
+                return KeepAfter(where, {WallClockMs(), "backup", rest[0], ""});
             }
             std::string kept;
             if (std::string error = RestoreSqlite(rest[0], where, kept); !error.empty()) {
@@ -147,7 +162,9 @@ int RunAdmin(const std::vector<std::string>& args)
             }
             std::printf("korvald-scores: %s is back in %s; the table it replaced is in %s\n",
                         rest[0].c_str(), where.c_str(), kept.c_str());
-            return 0;
+            // Kept in the table put back: that is the one the servers go on with.
+            return KeepAfter(where,
+                             {WallClockMs(), "restore", rest[0], "the table replaced is " + kept});
         }
         using Command = int (*)(Store&, const std::vector<std::string>&);
         static constexpr std::pair<const char*, Command> kOnTable[] = {{"export", nullptr},
