@@ -133,8 +133,14 @@ int AdminList(Store& store, const std::vector<std::string>& args)
     std::string out = name ? "Entries named " + EscapeForTerminal(*name) + ", newest first:\n"
                            : "Entries, newest first:\n";
     const std::vector<EntryRecord> entries = store.RecentEntries(recent, name);
-    if (entries.empty()) out += "  (none)\n";
     char line[160];
+    if (entries.empty()) {
+        out += "  (none)\n";
+    } else {
+        std::snprintf(line, sizeof line, "  %8s  %-20s  %9s  %-6s  name\n", "id", "verified (UTC)",
+                      "score", "state");
+        out += line;
+    }
     for (const EntryRecord& e : entries) {
         std::snprintf(line, sizeof line, "  %8lld  %s  %9lld  %-6s  ", static_cast<long long>(e.id),
                       UtcTime(e.verifiedMs).c_str(), static_cast<long long>(e.score),
