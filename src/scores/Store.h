@@ -105,7 +105,8 @@ public:
     // Stores the entry and counts the game as submitted, in one transaction, only when
     // the ticket still has exactly `entry.game` games submitted; nullopt otherwise.
     virtual std::optional<int64_t> AddEntry(const NewEntry& entry) = 0;
-    // Game `game` (0 = the first) of the ticket's run, when it is listed.
+    // Game `game` (0 = the first) of the ticket's run, when it is listed or hidden (a
+    // hidden game is still spent).
     virtual std::optional<ListedGame> FindListedGame(const std::string& ticket, int game) = 0;
 
     // Entries verified at or after `sinceMs`, best first (a tie: the earlier verified).
