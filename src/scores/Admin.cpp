@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <utility>
 
+#include "scores/AdminCommands.h"
 #include "scores/EntriesJson.h"
 #include "scores/SqliteCopy.h"
 #include "scores/Store.h"
@@ -26,24 +29,70 @@ constexpr const char* kAdminUsage =
     "  restore FILE   puts a backup back (stop the servers first); the table it replaces\n"
     "                 is kept beside it as WHERE.before-restore-TIME (PostgreSQL:\n"
     "                 pg_restore)\n"
-    "  export         the table as JSON lines on standard output, best first\n";
+    "  export         the table as JSON lines on standard output, best first\n"
+    "\n"
+    "  hide ID --reason TEXT\n"
+    "                 takes entry ID out of the table (its ranks, pages, totals, recording)\n"
+    "                 as if it had never been listed; its game stays spent\n"
+    "  unhide ID [--reason TEXT]\n"
+    "                 lists a hidden entry again, whole, where it stood\n"
+    "  list [--recent N] [--name NAME]\n"
+    "                 the newest N entries (default 20; of NAME alone), listed or hidden,\n"
+    "                 and the newest N operator actions\n"
+    "  recheck        plays every listed entry of this build's version again and names\n"
+    "                 those that no longer give their score (exit 1 when any); entries of\n"
+    "                 other versions are counted\n"
+    "\n"
+    "Every hide, unhide, recheck, backup and restore is kept in the table with its time\n"
+    "and reason.\n";
 
-int Usage(const std::string& problem)
+}  // namespace
+
+int AdminUsage(const std::string& problem)
 {
     std::fprintf(stderr, "korvald-scores: admin: %s (see korvald-scores admin --help)\n",
                  problem.c_str());
     return 2;
 }
 
-int Failed(const std::string& problem)
+int AdminFailed(const std::string& problem)
 {
     std::fprintf(stderr, "korvald-scores: admin: %s\n", problem.c_str());
     return 1;
 }
 
+bool Print(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        AdminFailed(std::string("cannot write the standard output: ") + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+int Usage(const std::string& problem) { return AdminUsage(problem); }
+int Failed(const std::string& problem) { return AdminFailed(problem); }
+
 bool IsPostgres(const std::string& where)
 {
     return where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0;
+}
+
+// Keeps an action that is done already: when it cannot be kept, the command says so and
+// fails, though what it did stays done.
+int KeepAfter(const std::string& where, const AdminAction& action)
+{
+    std::fflush(stdout);
+    try {
+        OpenStore(where)->KeepAction(action);
+    } catch (const std::exception& error) {
+        return Failed("the " + action.action +
+                      " is done, but it could not be kept in the table: " + error.what());
+    }
+    return 0;
 }
 
 int Export(const std::string& where)
@@ -105,7 +154,7 @@ int RunAdmin(const std::vector<std::string>& args)
                 }
                 std::printf("korvald-scores: the table in %s is copied to %s\n", where.c_str(),
                             rest[0].c_str());
-                return 0;
+                return KeepAfter(where, {WallClockMs(), "backup", rest[0], ""});
             }
             std::string kept;
             if (std::string error = RestoreSqlite(rest[0], where, kept); !error.empty()) {
@@ -113,11 +162,28 @@ int RunAdmin(const std::vector<std::string>& args)
             }
             std::printf("korvald-scores: %s is back in %s; the table it replaced is in %s\n",
                         rest[0].c_str(), where.c_str(), kept.c_str());
-            return 0;
+            // Kept in the table put back: that is the one the servers go on with.
+            return KeepAfter(where,
+                             {WallClockMs(), "restore", rest[0], "the table replaced is " + kept});
         }
-        if (command == "export") {
-            if (!rest.empty()) return Usage("export takes nothing more");
-            return Export(where);
+        using Command = int (*)(Store&, const std::vector<std::string>&);
+        static constexpr std::pair<const char*, Command> kOnTable[] = {{"export", nullptr},
+                                                                       {"hide", AdminHide},
+                                                                       {"unhide", AdminUnhide},
+                                                                       {"list", AdminList},
+                                                                       {"recheck", AdminRecheck}};
+        for (const auto& [name, run] : kOnTable) {
+            if (command != name) continue;
+            // A mistyped path must not leave a new, empty table behind.
+            if (!IsPostgres(where) && !std::filesystem::exists(where)) {
+                return Failed("no table at " + where);
+            }
+            if (!run) {
+                if (!rest.empty()) return Usage("export takes nothing more");
+                return Export(where);
+            }
+            std::unique_ptr<Store> store = OpenStore(where);
+            return run(*store, rest);
         }
     } catch (const std::exception& error) {
         return Failed(error.what());

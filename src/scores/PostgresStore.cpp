@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scores/Neighbourhood.h"
+#include "scores/OperatorSql.h"
 #include "scores/SqlText.h"
 #include "scores/Store.h"
 
@@ -163,12 +164,9 @@ public:
             }
             const Result insert = Run(lease.db, sql::kAddEntry,
                                       {e.ticket, static_cast<int64_t>(e.game), e.name, e.score,
-                                       e.frames, e.verifiedMs, e.recording});
+                                       e.frames, e.verifiedMs, e.recording, e.version});
             const int64_t id = insert.Int(0, 0);
-            Run(lease.db, sql::kCountEntry);
-            Run(lease.db, sql::kCountScore, {e.score});
-            Run(lease.db, sql::kCountBand, {e.score / sql::kScoreBand});
-            Run(lease.db, sql::kCountDay, {e.verifiedMs / sql::kDayMs});
+            Count(lease.db, e.score, e.verifiedMs, true);
             Run(lease.db, "COMMIT");
             return id;
         } catch (...) {
@@ -181,8 +179,11 @@ public:
     {
         Lease lease(*this);
         const Result r = Run(lease.db, sql::kFindListedGame, {ticket, static_cast<int64_t>(game)});
-        if (r.Rows() == 0) return std::nullopt;
-        return ListedGame{r.Int(0, 0), r.Text(0, 1)};
+        if (r.Rows() > 0) return ListedGame{r.Int(0, 0), r.Text(0, 1)};
+        const Result hidden =
+            Run(lease.db, sql::kFindHiddenGame, {ticket, static_cast<int64_t>(game)});
+        if (hidden.Rows() > 0) return ListedGame{hidden.Int(0, 0), hidden.Text(0, 1)};
+        return std::nullopt;
     }
 
     Page Best(int64_t sinceMs, int64_t offset, int64_t limit) override
@@ -283,7 +284,115 @@ public:
                 "synchronous_commit=" + commit + ", fsync=" + fsync};
     }
 
+    bool Hide(int64_t id, const AdminAction& action) override
+    {
+        return Move(id, action, sql::kTakeListed, sql::kPutHidden, false);
+    }
+
+    bool Unhide(int64_t id, const AdminAction& action) override
+    {
+        return Move(id, action, sql::kTakeHidden, sql::kPutListed, true);
+    }
+
+    void KeepAction(const AdminAction& action) override
+    {
+        Lease lease(*this);
+        Keep(lease.db, action);
+    }
+
+    std::vector<AdminAction> RecentActions(int64_t most) override
+    {
+        Lease lease(*this);
+        const Result r = Run(lease.db, sql::kRecentActions, {most});
+        std::vector<AdminAction> actions;
+        for (int row = 0; row < r.Rows(); ++row) {
+            actions.push_back({r.Int(row, 0), r.Text(row, 1), r.Text(row, 2), r.Text(row, 3)});
+        }
+        return actions;
+    }
+
+    std::vector<EntryRecord> RecentEntries(int64_t most,
+                                           const std::optional<std::string>& name) override
+    {
+        Lease lease(*this);
+        const Result r =
+            Run(lease.db, sql::kRecentEntries, {most, int64_t{name ? 1 : 0}, name.value_or("")});
+        std::vector<EntryRecord> entries;
+        for (int row = 0; row < r.Rows(); ++row) {
+            entries.push_back({r.Int(row, 0), r.Text(row, 1), r.Int(row, 2), r.Int(row, 3),
+                               r.Int(row, 4), r.Int(row, 5) != 0});
+        }
+        return entries;
+    }
+
+    std::vector<CheckedEntry> ListedAfter(int64_t afterId, int64_t most) override
+    {
+        Lease lease(*this);
+        const Result r = Run(lease.db, sql::kListedAfter, {afterId, most});
+        std::vector<CheckedEntry> entries;
+        for (int row = 0; row < r.Rows(); ++row) {
+            entries.push_back({r.Int(row, 0), static_cast<int>(r.Int(row, 1)), r.Text(row, 2),
+                               r.Int(row, 3), r.Int(row, 4), r.Text(row, 5), r.Text(row, 6)});
+        }
+        return entries;
+    }
+
 private:
+    static void Keep(PGconn* db, const AdminAction& a)
+    {
+        Run(db, sql::kKeepAction, {a.atMs, a.action, a.target, a.reason});
+    }
+
+    // Adds the entry to every kept count, or takes it out of them.
+    static void Count(PGconn* db, int64_t score, int64_t verifiedMs, bool add)
+    {
+        for (const sql::KeptCount& count : sql::kKeptCounts) {
+            const auto bound = [&](const char* text) {
+                if (count.key) {
+                    Run(db, text, {count.key(score, verifiedMs)});
+                } else {
+                    Run(db, text);
+                }
+            };
+            bound(add ? count.add : count.take);
+            if (!add && count.drop) bound(count.drop);
+        }
+    }
+
+    // Moves an entry between the listed and the hidden, whole, with its counts and the
+    // action, in one transaction.
+    bool Move(int64_t id, const AdminAction& action, const char* take, const char* put,
+              bool listing)
+    {
+        Lease lease(*this);
+        Run(lease.db, "BEGIN");
+        try {
+            const Result taken = Run(lease.db, take, {id});
+            if (taken.Rows() == 0) {
+                Run(lease.db, "ROLLBACK");
+                return false;
+            }
+            const int64_t score = taken.Int(0, 4);
+            const int64_t verifiedMs = taken.Int(0, 6);
+            if (listing) {
+                Run(lease.db, put,
+                    {taken.Int(0, 0), taken.Text(0, 1), taken.Int(0, 2), taken.Text(0, 3), score,
+                     taken.Int(0, 5), verifiedMs, taken.Text(0, 7), taken.Text(0, 8)});
+            } else {
+                Run(lease.db, put,
+                    {taken.Int(0, 0), taken.Text(0, 1), taken.Int(0, 2), taken.Text(0, 3), score,
+                     taken.Int(0, 5), verifiedMs, taken.Text(0, 7), taken.Text(0, 8), action.atMs});
+            }
+            Count(lease.db, score, verifiedMs, listing);
+            Keep(lease.db, action);
+            Run(lease.db, "COMMIT");
+            return true;
+        } catch (...) {
+            PQclear(PQexec(lease.db, "ROLLBACK"));
+            throw;
+        }
+    }
+
     struct Lease {
         explicit Lease(PostgresStore& store) : store(store)
         {

@@ -28,6 +28,10 @@ struct Migration {
 // 5: counts kept per band of 1024 points too (kScoreBand), and the per-score counts read
 //    off an index of their own: a rank sums the bands above its score and the scores
 //    above it in its band, a deep page finds its band first; neither reads every score.
+// 6: the simulation version each entry was checked with (those listed before, the one of
+//    their day); hidden entries, moved aside whole, their ticket's game still counted;
+//    the operator's actions. hidden_entries holds every column of entries: a column
+//    added to one is added to the other, and to the queries of OperatorSql.h.
 // clang-format off
 #define KORVALD_MIGRATIONS(ENTRY_ID)                                                          \
     {1,                                                                                       \
@@ -64,7 +68,15 @@ struct Migration {
      "CREATE TABLE band_counts (band INTEGER PRIMARY KEY, n BIGINT NOT NULL);"                \
      "INSERT INTO band_counts (band, n) SELECT score / 1024, SUM(n) FROM score_counts "       \
      "GROUP BY score / 1024;"                                                                 \
-     "CREATE INDEX score_counts_sum ON score_counts (score, n);"}
+     "CREATE INDEX score_counts_sum ON score_counts (score, n);"},                           \
+    {6,                                                                                       \
+     "ALTER TABLE entries ADD COLUMN sim_version TEXT NOT NULL DEFAULT 's1-e0abe28d';"        \
+     "CREATE TABLE hidden_entries (id BIGINT PRIMARY KEY, ticket TEXT NOT NULL REFERENCES "   \
+     "tickets(id), game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT NULL, "        \
+     "frames BIGINT NOT NULL, verified_ms BIGINT NOT NULL, recording TEXT NOT NULL, "         \
+     "sim_version TEXT NOT NULL, hidden_ms BIGINT NOT NULL, UNIQUE (ticket, game));"          \
+     "CREATE TABLE admin_actions (id " ENTRY_ID ", at_ms BIGINT NOT NULL, action TEXT NOT "   \
+     "NULL, target TEXT NOT NULL, reason TEXT NOT NULL);"}
 // clang-format on
 inline constexpr Migration kSqliteMigrationList[] = {
     KORVALD_MIGRATIONS("INTEGER PRIMARY KEY AUTOINCREMENT")};
@@ -81,8 +93,8 @@ inline constexpr const char* kClaimGame =
     "UPDATE tickets SET games_submitted = games_submitted + 1 WHERE id = ?1 AND "
     "games_submitted = ?2";
 inline constexpr const char* kAddEntry =
-    "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording) VALUES "
-    "(?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING id";
+    "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording, "
+    "sim_version) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) RETURNING id";
 
 #define KORVALD_ENTRY_COLUMNS "id, name, score, frames, verified_ms"
 // The order of the table: best score first, on a tie the earlier verified, then the id.

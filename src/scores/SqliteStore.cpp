@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "scores/Neighbourhood.h"
+#include "scores/OperatorSql.h"
 #include "scores/SqlText.h"
 #include "scores/Store.h"
 
@@ -203,19 +204,13 @@ public:
                     .Bind(4, e.score)
                     .Bind(5, e.frames)
                     .Bind(6, e.verifiedMs)
-                    .Bind(7, e.recording);
+                    .Bind(7, e.recording)
+                    .Bind(8, e.version);
                 if (insert.Step()) id = insert.Int(0);
                 while (insert.Step()) {
                 }
-                Statement(lease.connection(), sql::kCountEntry).Step();
-                Statement(lease.connection(), sql::kCountScore).Bind(1, e.score).Step();
-                Statement(lease.connection(), sql::kCountBand)
-                    .Bind(1, e.score / sql::kScoreBand)
-                    .Step();
-                Statement(lease.connection(), sql::kCountDay)
-                    .Bind(1, e.verifiedMs / sql::kDayMs)
-                    .Step();
             }
+            Count(lease.connection(), e.score, e.verifiedMs, true);
             Exec(lease.db, "COMMIT");
             return id;
         } catch (...) {
@@ -229,8 +224,11 @@ public:
         Lease lease(*this);
         Statement s(lease.connection(), sql::kFindListedGame);
         s.Bind(1, ticket).Bind(2, game);
-        if (!s.Step()) return std::nullopt;
-        return ListedGame{s.Int(0), s.Text(1)};
+        if (s.Step()) return ListedGame{s.Int(0), s.Text(1)};
+        Statement hidden(lease.connection(), sql::kFindHiddenGame);
+        hidden.Bind(1, ticket).Bind(2, game);
+        if (hidden.Step()) return ListedGame{hidden.Int(0), hidden.Text(1)};
+        return std::nullopt;
     }
 
     Page Best(int64_t sinceMs, int64_t offset, int64_t limit) override
@@ -321,7 +319,126 @@ public:
         return {mode == "wal" && level >= 2, "journal_mode=" + mode + ", synchronous=" + name};
     }
 
+    bool Hide(int64_t id, const AdminAction& action) override
+    {
+        return Move(id, action, sql::kTakeListed, sql::kPutHidden, false);
+    }
+
+    bool Unhide(int64_t id, const AdminAction& action) override
+    {
+        return Move(id, action, sql::kTakeHidden, sql::kPutListed, true);
+    }
+
+    void KeepAction(const AdminAction& action) override
+    {
+        Lease lease(*this);
+        Keep(lease.connection(), action);
+    }
+
+    std::vector<AdminAction> RecentActions(int64_t most) override
+    {
+        Lease lease(*this);
+        Statement s(lease.connection(), sql::kRecentActions);
+        s.Bind(1, most);
+        std::vector<AdminAction> actions;
+        while (s.Step()) actions.push_back({s.Int(0), s.Text(1), s.Text(2), s.Text(3)});
+        return actions;
+    }
+
+    std::vector<EntryRecord> RecentEntries(int64_t most,
+                                           const std::optional<std::string>& name) override
+    {
+        Lease lease(*this);
+        Statement s(lease.connection(), sql::kRecentEntries);
+        s.Bind(1, most).Bind(2, int64_t{name ? 1 : 0}).Bind(3, name.value_or(""));
+        std::vector<EntryRecord> entries;
+        while (s.Step()) {
+            entries.push_back({s.Int(0), s.Text(1), s.Int(2), s.Int(3), s.Int(4), s.Int(5) != 0});
+        }
+        return entries;
+    }
+
+    std::vector<CheckedEntry> ListedAfter(int64_t afterId, int64_t most) override
+    {
+        Lease lease(*this);
+        Statement s(lease.connection(), sql::kListedAfter);
+        s.Bind(1, afterId).Bind(2, most);
+        std::vector<CheckedEntry> entries;
+        while (s.Step()) {
+            entries.push_back({s.Int(0), static_cast<int>(s.Int(1)), s.Text(2), s.Int(3), s.Int(4),
+                               s.Text(5), s.Text(6)});
+        }
+        return entries;
+    }
+
 private:
+    static void Keep(Connection& db, const AdminAction& a)
+    {
+        Statement(db, sql::kKeepAction)
+            .Bind(1, a.atMs)
+            .Bind(2, a.action)
+            .Bind(3, a.target)
+            .Bind(4, a.reason)
+            .Step();
+    }
+
+    // Adds the entry to every kept count, or takes it out of them.
+    static void Count(Connection& db, int64_t score, int64_t verifiedMs, bool add)
+    {
+        for (const sql::KeptCount& count : sql::kKeptCounts) {
+            const auto bound = [&](const char* text) {
+                Statement s(db, text);
+                if (count.key) s.Bind(1, count.key(score, verifiedMs));
+                s.Step();
+            };
+            bound(add ? count.add : count.take);
+            if (!add && count.drop) bound(count.drop);
+        }
+    }
+
+    // Moves an entry between the listed and the hidden, whole, with its counts and the
+    // action, in one transaction.
+    bool Move(int64_t id, const AdminAction& action, const char* take, const char* put,
+              bool listing)
+    {
+        Lease lease(*this);
+        Exec(lease.db, "BEGIN IMMEDIATE");
+        try {
+            int64_t score = 0, verifiedMs = 0;
+            {
+                Statement taken(lease.connection(), take);
+                taken.Bind(1, id);
+                if (!taken.Step()) {
+                    Exec(lease.db, "ROLLBACK");
+                    return false;
+                }
+                score = taken.Int(4);
+                verifiedMs = taken.Int(6);
+                Statement into(lease.connection(), put);
+                into.Bind(1, taken.Int(0))
+                    .Bind(2, taken.Text(1))
+                    .Bind(3, taken.Int(2))
+                    .Bind(4, taken.Text(3))
+                    .Bind(5, score)
+                    .Bind(6, taken.Int(5))
+                    .Bind(7, verifiedMs)
+                    .Bind(8, taken.Text(7))
+                    .Bind(9, taken.Text(8));
+                if (!listing) into.Bind(10, action.atMs);
+                while (taken.Step()) {
+                }
+                into.Step();
+            }
+            Count(lease.connection(), score, verifiedMs, listing);
+            Keep(lease.connection(), action);
+            Exec(lease.db, "COMMIT");
+            return true;
+        } catch (...) {
+            sqlite3_exec(lease.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
     int64_t Delete(const char* sql, int64_t before, int64_t most)
     {
         Lease lease(*this);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "game/SimulationVersion.h"
+
 namespace scores {
 
 struct Ticket {
@@ -37,6 +39,7 @@ struct NewEntry {
     int64_t frames = 0;
     int64_t verifiedMs = 0;
     std::string recording;
+    std::string version = kSimulationVersion;  // the simulation it was checked with
 };
 
 // A game of a ticket's run that is listed: the run's frame its game over came at, and
@@ -49,6 +52,35 @@ struct ListedGame {
 struct Page {
     std::vector<Entry> entries;
     int64_t total = 0;
+};
+
+// What the operator sees of an entry, listed or hidden.
+struct EntryRecord {
+    int64_t id = 0;
+    std::string name;
+    int64_t score = 0;
+    int64_t frames = 0;
+    int64_t verifiedMs = 0;
+    bool hidden = false;
+};
+
+// What a check again needs of a listed entry.
+struct CheckedEntry {
+    int64_t id = 0;
+    int game = 0;
+    std::string name;
+    int64_t score = 0;
+    int64_t frames = 0;
+    std::string version;
+    std::string recording;
+};
+
+// One operator action, as kept in the table.
+struct AdminAction {
+    int64_t atMs = 0;
+    std::string action;  // "hide", "unhide", "recheck", ...
+    std::string target;  // what it acted on: an entry's id, a file
+    std::string reason;
 };
 
 // What the rate limit says of one request.
@@ -73,7 +105,8 @@ public:
     // Stores the entry and counts the game as submitted, in one transaction, only when
     // the ticket still has exactly `entry.game` games submitted; nullopt otherwise.
     virtual std::optional<int64_t> AddEntry(const NewEntry& entry) = 0;
-    // Game `game` (0 = the first) of the ticket's run, when it is listed.
+    // Game `game` (0 = the first) of the ticket's run, when it is listed or hidden (a
+    // hidden game is still spent).
     virtual std::optional<ListedGame> FindListedGame(const std::string& ticket, int game) = 0;
 
     // Entries verified at or after `sinceMs`, best first (a tie: the earlier verified).
@@ -100,6 +133,23 @@ public:
 
     // What a 201 of this store survives, read from the database.
     virtual Durability CommitDurability() = 0;
+
+    // The operator's side. A hidden entry is moved aside with its recording and taken
+    // out of the kept counts, so every read sees the table as if it had never been
+    // listed; its ticket keeps the game counted. Each runs in one transaction with the
+    // action kept beside it; false when there is no such listed (hidden) entry, and
+    // nothing changed.
+    virtual bool Hide(int64_t id, const AdminAction& action) = 0;
+    virtual bool Unhide(int64_t id, const AdminAction& action) = 0;
+    virtual void KeepAction(const AdminAction& action) = 0;
+    // The newest first, at most `most`.
+    virtual std::vector<AdminAction> RecentActions(int64_t most) = 0;
+    // The newest entries first, listed and hidden, at most `most`; only those of `name`
+    // when given.
+    virtual std::vector<EntryRecord> RecentEntries(int64_t most,
+                                                   const std::optional<std::string>& name) = 0;
+    // Listed entries with an id above `afterId`, by id, at most `most`.
+    virtual std::vector<CheckedEntry> ListedAfter(int64_t afterId, int64_t most) = 0;
 };
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL, anything else is a SQLite

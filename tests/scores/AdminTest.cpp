@@ -173,6 +173,17 @@ TEST_F(AdminCopy, ARestoreKeepsTheTableItReplaces)
     ASSERT_FALSE(kept.empty()) << result.output;
     EXPECT_NE(result.output.find(kept), std::string::npos) << result.output;
     EXPECT_EQ(Ids(*scores::OpenStore(kept)), later);
+    // Each is kept as an action: the restore in the table put back, the backup in the one
+    // it was taken of.
+    const auto restoredActions = restored->RecentActions(10);
+    ASSERT_EQ(restoredActions.size(), 1u);
+    EXPECT_EQ(restoredActions[0].action, "restore");
+    EXPECT_EQ(restoredActions[0].target, copy);
+    EXPECT_NE(restoredActions[0].reason.find(kept), std::string::npos);
+    const auto keptActions = scores::OpenStore(kept)->RecentActions(10);
+    ASSERT_EQ(keptActions.size(), 1u);
+    EXPECT_EQ(keptActions[0].action, "backup");
+    EXPECT_EQ(keptActions[0].target, copy);
 }
 
 TEST_F(AdminCopy, ExportGivesTheTableAsJsonLinesBestFirst)

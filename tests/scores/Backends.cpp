@@ -4,6 +4,7 @@
 #include "Backends.h"
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,4 +34,41 @@ TestDatabase::TestDatabase(Backend backend)
         PQclear(made);
     }
     PQfinish(db);
+}
+
+std::vector<std::string> RunSqlByHand(Backend backend, const std::string& where,
+                                      const std::string& sql)
+{
+    std::vector<std::string> column;
+    if (backend == Backend::Sqlite) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(where.c_str(), &db) != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open " << where;
+            sqlite3_close(db);
+            return column;
+        }
+        char* error = nullptr;
+        const auto row = [](void* into, int n, char** values, char**) {
+            static_cast<std::vector<std::string>*>(into)->push_back(n > 0 && values[0] ? values[0]
+                                                                                       : "");
+            return 0;
+        };
+        if (sqlite3_exec(db, sql.c_str(), row, &column, &error) != SQLITE_OK) {
+            ADD_FAILURE() << sql << ": " << (error ? error : "failed");
+        }
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return column;
+    }
+    PGconn* db = PQconnectdb(where.c_str());
+    PGresult* result = PQexec(db, sql.c_str());
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        ADD_FAILURE() << sql << ": " << PQresultErrorMessage(result);
+    } else {
+        for (int i = 0; i < PQntuples(result); ++i) column.push_back(PQgetvalue(result, i, 0));
+    }
+    PQclear(result);
+    PQfinish(db);
+    return column;
 }

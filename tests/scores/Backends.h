@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/GameRun.h"
 
@@ -44,3 +45,8 @@ protected:
 
     std::unique_ptr<TestDatabase> database_;
 };
+
+// Runs `sql` on the database by hand, as an operator's SQL shell would, outside the
+// store; the first column of every row as text. Fails the test when it cannot.
+std::vector<std::string> RunSqlByHand(Backend backend, const std::string& where,
+                                      const std::string& sql);

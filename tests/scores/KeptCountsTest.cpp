@@ -225,6 +225,120 @@ TEST_P(KeptCounts, ConcurrentInsertsThroughTwoStoresKeepTheCounts)
     ExpectTheTableOf(*stores[1], rows);
 }
 
+// Every kept count against the entries counted the slow way, row for row: a count that
+// fell to nothing has no row, as though its entries had never come.
+void ExpectCountsOfTheEntries(Backend backend, const std::string& where)
+{
+    const auto same = [&](const std::string& kept, const std::string& counted) {
+        EXPECT_EQ(RunSqlByHand(backend, where, kept), RunSqlByHand(backend, where, counted))
+            << kept;
+    };
+    same("SELECT n FROM entry_count", "SELECT COUNT(*) FROM entries");
+    same("SELECT score || ':' || n FROM score_counts ORDER BY score",
+         "SELECT score || ':' || COUNT(*) FROM entries GROUP BY score ORDER BY score");
+    same("SELECT band || ':' || n FROM band_counts ORDER BY band",
+         "SELECT (score / 1024) || ':' || COUNT(*) FROM entries GROUP BY score / 1024 "
+         "ORDER BY score / 1024");
+    same("SELECT day || ':' || n FROM day_counts ORDER BY day",
+         "SELECT (verified_ms / 86400000) || ':' || COUNT(*) FROM entries "
+         "GROUP BY verified_ms / 86400000 ORDER BY verified_ms / 86400000");
+}
+
+scores::AdminAction Action(const std::string& what, int64_t id)
+{
+    return {kEpoch, what, std::to_string(id), "a test"};
+}
+
+// Hidden entries leave the table as if never listed, and come back where they stood:
+// among them the best and the worst entry, a score that is the only one of its band, the
+// only entry of a day, and many tied with others.
+TEST_P(KeptCounts, HiddenEntriesLeaveEveryRankPageAndTotalAndComeBackWhole)
+{
+    auto store = scores::OpenStore(database_->Where());
+    Filler fill(*store, "t");
+    std::mt19937 random(11);
+    std::vector<Row> rows;
+    for (int i = 0; i < 1200; ++i) {
+        const int64_t score = static_cast<int64_t>(random() % 12) * 300;
+        const int64_t at = kEpoch + static_cast<int64_t>(random() % 5) * kDay +
+                           static_cast<int64_t>(random() % 4) * 1000;
+        rows.push_back(fill.Add(score, at));
+    }
+    std::vector<Row> hidden = {fill.Add(99999, kEpoch + kDay), fill.Add(5000, kEpoch + 2 * kDay),
+                               fill.Add(0, kEpoch + 9 * kDay)};
+    for (int i = 0; i < 60; ++i) hidden.push_back(rows[static_cast<size_t>(i) * 17]);
+    std::vector<Row> all = rows;
+    all.insert(all.end(), hidden.begin(), hidden.begin() + 3);
+    std::vector<Row> kept;
+    for (const Row& r : all) {
+        if (std::none_of(hidden.begin(), hidden.end(),
+                         [&](const Row& h) { return h.id == r.id; })) {
+            kept.push_back(r);
+        }
+    }
+    const auto before = store->FindEntry(hidden[0].id);
+    ASSERT_TRUE(before);
+
+    for (const Row& h : hidden) ASSERT_TRUE(store->Hide(h.id, Action("hide", h.id)));
+    for (const Row& h : hidden) {
+        EXPECT_FALSE(store->FindEntry(h.id)) << h.id;
+        EXPECT_FALSE(store->Recording(h.id)) << h.id;
+        EXPECT_FALSE(store->Hide(h.id, Action("hide", h.id))) << "hidden twice";
+    }
+    EXPECT_FALSE(store->Unhide(kept[0].id, Action("unhide", kept[0].id))) << "never hidden";
+    ExpectTheTableOf(*store, kept);
+    ExpectCountsOfTheEntries(GetParam(), database_->Where());
+
+    for (const Row& h : hidden) ASSERT_TRUE(store->Unhide(h.id, Action("unhide", h.id)));
+    ExpectTheTableOf(*store, all);
+    ExpectCountsOfTheEntries(GetParam(), database_->Where());
+    const auto after = store->FindEntry(hidden[0].id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->name, before->name);
+    EXPECT_EQ(after->frames, before->frames);
+    EXPECT_EQ(after->verifiedMs, before->verifiedMs);
+    EXPECT_EQ(after->rank, 1);
+    EXPECT_EQ(store->Recording(hidden[0].id), "seed 1");
+    // The ids go on from the highest ever given, an unhidden one's included.
+    EXPECT_GT(fill.Add(10, kEpoch).id, hidden[2].id);
+}
+
+// Entries hidden and listed again while two other stores list new ones: no count is lost.
+TEST_P(KeptCounts, HidingWhileEntriesArriveKeepsTheCounts)
+{
+    auto store = scores::OpenStore(database_->Where());
+    Filler fill(*store, "h");
+    std::vector<Row> rows;
+    for (int i = 0; i < 60; ++i) rows.push_back(fill.Add((i % 3) * 100, kEpoch + (i % 2) * kDay));
+    std::vector<Row> added[2];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            auto other = scores::OpenStore(database_->Where());
+            Filler more(*other, "w" + std::to_string(t));
+            for (int i = 0; i < 40; ++i) {
+                added[t].push_back(more.Add((i % 3) * 100, kEpoch + (i % 2) * kDay + t));
+            }
+        });
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (int i = round; i < 60; i += 4) {
+            ASSERT_TRUE(store->Hide(rows[i].id, Action("hide", rows[i].id)));
+        }
+        for (int i = round; i < 60; i += 4) {
+            ASSERT_TRUE(store->Unhide(rows[i].id, Action("unhide", rows[i].id)));
+        }
+    }
+    for (int i = 1; i < 60; i += 2)
+        ASSERT_TRUE(store->Hide(rows[i].id, Action("hide", rows[i].id)));
+    for (std::thread& t : threads) t.join();
+    std::vector<Row> listed;
+    for (int i = 0; i < 60; i += 2) listed.push_back(rows[i]);
+    for (const auto& some : added) listed.insert(listed.end(), some.begin(), some.end());
+    ExpectTheTableOf(*store, listed);
+    ExpectCountsOfTheEntries(GetParam(), database_->Where());
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, KeptCounts,
                          ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto& info) { return BackendName(info.param); });
