@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -171,6 +172,56 @@ private:
     size_t bodyCap_ = limits_.maxBodyBytes;
 };
 
+// A refused connection's last moment: the answer is out and nothing more will be said,
+// but what the client still sends is read (and dropped) for a moment, so that closing
+// does not reset the connection before the client has read the answer (a close with
+// unread bytes, or with bytes still coming, resets it). Bounded in time and bytes.
+class RefusedLinger : public std::enable_shared_from_this<RefusedLinger> {
+public:
+    RefusedLinger(tcp::socket socket, std::atomic<int>& count)
+        : socket_(std::move(socket)), timer_(socket_.get_executor()), count_(count)
+    {
+        ++count_;
+    }
+    ~RefusedLinger() { --count_; }
+
+    void Start()
+    {
+        timer_.expires_after(std::chrono::seconds(1));
+        timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (!ec) self->Close();
+        });
+        Drain();
+    }
+
+private:
+    void Drain()
+    {
+        socket_.async_read_some(asio::buffer(sink_),
+                                [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                    self->read_ += n;
+                                    if (ec || self->read_ > 64 * 1024) return self->Close();
+                                    self->Drain();
+                                });
+    }
+
+    void Close()
+    {
+        beast::error_code ignored;
+        timer_.cancel();
+        socket_.close(ignored);
+    }
+
+    tcp::socket socket_;
+    asio::steady_timer timer_;
+    std::array<char, 4096> sink_{};
+    size_t read_ = 0;
+    std::atomic<int>& count_;
+};
+
+// Refused connections that may linger at once; past it they are closed at once.
+constexpr int kMaxLingering = 512;
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -197,6 +248,7 @@ struct HttpServer::Impl {
     asio::thread_pool blocking;  // the routes: they wait on the store and the checkers
     std::optional<asio::steady_timer> acceptRetry;
     std::atomic<bool> stopping = false;
+    std::atomic<int> lingering = 0;  // refused connections reading their last bytes
     int port = 0;
 };
 
@@ -501,8 +553,9 @@ void HttpServer::Impl::Accept()
     });
 }
 
-// Over a cap: answered at once, on this thread, without a read or a wait. What the client
-// sent so far is read first, so that the close is a clean one and the answer arrives.
+// Over a cap: answered at once, on this thread, without waiting. What the client sent so
+// far is read first, and what it still sends for a moment after (RefusedLinger), so that
+// the close is a clean one and the answer arrives.
 void HttpServer::Impl::RefuseConnection(tcp::socket socket, const std::string& address)
 {
     static const std::string kAnswer = [] {
@@ -517,10 +570,14 @@ void HttpServer::Impl::RefuseConnection(tcp::socket socket, const std::string& a
     for (int i = 0; i < 16 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
     }
     (void)::send(fd, kAnswer.data(), kAnswer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    beast::error_code ignored;
-    socket.shutdown(tcp::socket::shutdown_both, ignored);
-    socket.close(ignored);
     WriteLogLine(RequestLogLine(address, "-", "-", 503, 0));
+    beast::error_code ignored;
+    socket.shutdown(tcp::socket::shutdown_send, ignored);
+    if (lingering < kMaxLingering && !stopping) {
+        std::make_shared<RefusedLinger>(std::move(socket), lingering)->Start();
+        return;
+    }
+    socket.close(ignored);
 }
 
 void HttpServer::Impl::StopNow()
