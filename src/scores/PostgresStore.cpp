@@ -167,6 +167,8 @@ public:
             const int64_t id = insert.Int(0, 0);
             Run(lease.db, sql::kCountEntry);
             Run(lease.db, sql::kCountScore, {e.score});
+            Run(lease.db, sql::kCountDayBand,
+                {e.verifiedMs / sql::kDayMs, e.score / sql::kScoreBand});
             Run(lease.db, sql::kCountBand, {e.score / sql::kScoreBand});
             Run(lease.db, sql::kCountDay, {e.verifiedMs / sql::kDayMs});
             Run(lease.db, "COMMIT");
@@ -184,6 +186,9 @@ public:
         const bool all = sinceMs <= 0;
         const char* best = sql::BestQuery(sinceMs, offset);
         const Result r = all ? Run(lease.db, best, {limit, offset}, &lease.prepared)
+                         : best == sql::kBestPeriodDeep
+                             ? Run(lease.db, best, {sinceMs, limit, offset, sinceMs / sql::kDayMs},
+                                   &lease.prepared)
                              : Run(lease.db, best, {sinceMs, limit, offset}, &lease.prepared);
         for (int row = 0; row < r.Rows(); ++row) {
             page.entries.push_back(ReadEntry(r, row));

@@ -235,6 +235,10 @@ public:
                 }
                 Statement(lease.connection(), sql::kCountEntry).Step();
                 Statement(lease.connection(), sql::kCountScore).Bind(1, e.score).Step();
+                Statement(lease.connection(), sql::kCountDayBand)
+                    .Bind(1, e.verifiedMs / sql::kDayMs)
+                    .Bind(2, e.score / sql::kScoreBand)
+                    .Step();
                 Statement(lease.connection(), sql::kCountBand)
                     .Bind(1, e.score / sql::kScoreBand)
                     .Step();
@@ -352,11 +356,13 @@ private:
     {
         Page page;
         const bool all = sinceMs <= 0;
-        Statement s(db, sql::BestQuery(sinceMs, offset));
+        const char* query = sql::BestQuery(sinceMs, offset);
+        Statement s(db, query);
         if (all) {
             s.Bind(1, limit).Bind(2, offset);
         } else {
             s.Bind(1, sinceMs).Bind(2, limit).Bind(3, offset);
+            if (query == sql::kBestPeriodDeep) s.Bind(4, sinceMs / sql::kDayMs);
         }
         for (int64_t rank = offset + 1; s.Step(); ++rank) {
             page.entries.push_back(ReadEntry(s));
