@@ -33,7 +33,8 @@ struct Connection {
     bool synced = true;  // commits wait for the disk (synchronous=FULL)
 };
 
-// One use of a prepared statement: reset, its values cleared, when it goes.
+// One use of a prepared statement: reset, its values cleared, when it goes. `sql` is one
+// of the program's constant texts (it keys the connection's statements).
 class Statement {
 public:
     Statement(Connection& connection, const char* sql) : db_(connection.db)
