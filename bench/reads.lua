@@ -2,11 +2,12 @@
 -- SPDX-License-Identifier: MIT
 -- wrk's requests for bench/reads.py: ROUTE is best (the best 100 of all time), around
 -- (25 either side of a random entry), entry (one random entry), deep (a page of 100 at a
--- random offset), mixed (best, around and entry in turn at random) or version (the
+-- random offset), weekdeep (the same in this week's table, of WEEK entries), mixed (best, around and entry in turn at random) or version (the
 -- simulation version: no database, the HTTP layer's own ceiling); ENTRIES is the table's
 -- size (ids 1..ENTRIES).
 local route = os.getenv("ROUTE") or "mixed"
 local entries = tonumber(os.getenv("ENTRIES") or "1000000")
+local week = tonumber(os.getenv("WEEK") or "100")
 local mixed = {"best", "around", "entry"}
 local counter = 0
 
@@ -30,6 +31,9 @@ function request()
         return wrk.format("GET", "/api/scores/" .. math.random(entries) .. "/around?n=25")
     elseif r == "entry" then
         return wrk.format("GET", "/api/scores/" .. math.random(entries))
+    elseif r == "weekdeep" then
+        return wrk.format("GET", "/api/scores?period=week&limit=100&offset=" ..
+                          math.random(0, math.max(0, week - 100)))
     else
         return wrk.format("GET", "/api/scores?limit=100&offset=" .. math.random(0, entries - 100))
     end

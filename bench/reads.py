@@ -13,7 +13,8 @@ PostgreSQL needs KORVALD_TEST_POSTGRES (bench/reads.sh runs it through
 tests/scores/postgres.sh); its cluster is pinned to as many cores as the server, cores
 of its own.
 """
-import argparse, os, random, re, sqlite3, subprocess, sys, tempfile, time
+import argparse, json, os, random, re, sqlite3, subprocess, sys, tempfile, time
+import urllib.request
 
 ap = argparse.ArgumentParser()
 ap.add_argument("build")
@@ -62,6 +63,16 @@ def stop(p):
         p.wait()
 
 
+DAY_MS = 86_400_000
+DAYS_MS = 30 * DAY_MS  # the entries are verified over the last 30 days, a fifth this week
+
+
+def week_start(now):
+    """Monday 00:00 UTC of this week, as the server counts its weeks."""
+    today = now - now % DAY_MS
+    return today - ((today // DAY_MS + 3) % 7) * DAY_MS
+
+
 # The fill writes the entries directly, then the counts the server keeps.
 REBUILD_COUNTS = (
     "UPDATE entry_count SET n = (SELECT COUNT(*) FROM entries);"
@@ -72,7 +83,10 @@ REBUILD_COUNTS = (
     "GROUP BY verified_ms / 86400000;"
     "DELETE FROM band_counts;"
     "INSERT INTO band_counts (band, n) SELECT score / 1024, SUM(n) FROM score_counts "
-    "GROUP BY score / 1024;")
+    "GROUP BY score / 1024;"
+    "DELETE FROM day_band_counts;"
+    "INSERT INTO day_band_counts (day, band, n) SELECT verified_ms / 86400000, score / 1024, "
+    "COUNT(*) FROM entries GROUP BY verified_ms / 86400000, score / 1024;")
 
 
 def fill_sqlite(path, n):
@@ -83,11 +97,15 @@ def fill_sqlite(path, n):
     db.execute("INSERT INTO tickets (id, seed, issued_ms, games_submitted) VALUES ('bench', 1, 0, ?)", (n,))
     rnd = random.Random(1)
     now = int(time.time() * 1000)
+    week = now - week_start(now)
+
+    def verified(i):
+        return now - rnd.randrange(0, week + 1) if i % 5 == 0 else now - rnd.randrange(0, DAYS_MS)
+
     db.executemany(
         "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording) "
         "VALUES ('bench', ?, ?, ?, 9000, ?, 'seed 1')",
-        ((i, f"p{i}", rnd.randrange(0, args.scores) * 100, now - rnd.randrange(0, 30 * 86400000))
-         for i in range(n)))
+        ((i, f"p{i}", rnd.randrange(0, args.scores) * 100, verified(i)) for i in range(n)))
     db.executescript(REBUILD_COUNTS)
     db.commit()
     db.execute("ANALYZE")
@@ -97,10 +115,12 @@ def fill_sqlite(path, n):
 def fill_postgres(uri, n):
     p, _ = start(uri, "0")
     stop(p)
+    now = int(time.time() * 1000)
     sql = (f"INSERT INTO tickets (id, seed, issued_ms, games_submitted) VALUES ('bench', 1, 0, {n});"
            "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording) "
            f"SELECT 'bench', g, 'p' || g, (random() * {args.scores - 1})::int * 100, 9000, "
-           f"{int(time.time() * 1000)} - (random() * 30 * 86400000)::bigint, 'seed 1' "
+           f"{now} - (random() * CASE WHEN g % 5 = 0 THEN {now - week_start(now)} "
+           f"ELSE {DAYS_MS} END)::bigint, 'seed 1' "
            f"FROM generate_series(1, {n}) g; {REBUILD_COUNTS}")
     subprocess.run(["psql", "-q", uri, "-c", sql], check=True)
     # What autovacuum does soon after a load: statistics, and the visibility map.
@@ -123,8 +143,13 @@ def pin_postgres(uri, cluster_cpus):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+def week_total(port):
+    with urllib.request.urlopen(f"http://127.0.0.1:{port}/api/scores?period=week&limit=1") as r:
+        return json.load(r)["total"]
+
+
 def wrk(port, route, wrk_cpus, connections, threads, latency=False):
-    env = dict(os.environ, ROUTE=route, ENTRIES=str(args.entries))
+    env = dict(os.environ, ROUTE=route, ENTRIES=str(args.entries), WEEK=str(week_total(port)))
     cmd = ["taskset", "-c", wrk_cpus, "wrk", f"-t{threads}", f"-c{connections}",
            f"-d{args.duration}s", "--timeout", "5s", "-s", lua]
     if latency:
@@ -183,10 +208,12 @@ def main():
             r = wrk(port, route, wrk_cpus, args.connections, wrk_n)
             print(f"    {route:7}: {r['rate']:9,.0f} requests/s, {r['rate'] / n:8,.0f} a core"
                   f"{'' if not r['errors'] else ', %d not 200' % r['errors']} (load {load()})")
-        # A deep page alone (one connection), then four at once.
-        for connections in (1, 4):
-            r = wrk(port, "deep", wrk_cpus, connections, 1, latency=True)
-            print(f"    a page at a random offset, {connections} connection"
+        # A deep page alone (one connection), then four at once; of all time, then of
+        # this week.
+        for route, connections in (("deep", 1), ("deep", 4), ("weekdeep", 1), ("weekdeep", 4)):
+            r = wrk(port, route, wrk_cpus, connections, 1, latency=True)
+            table = "this week's table" if route == "weekdeep" else "the table"
+            print(f"    a page of {table} at a random offset, {connections} connection"
                   f"{'s' if connections > 1 else ''}: {r['rate']:,.0f} requests/s, "
                   f"p50 {r.get('p50', 0):.2f} ms, p90 {r.get('p90', 0):.2f} ms, "
                   f"p99 {r.get('p99', 0):.2f} ms (load {load()})")

@@ -21,6 +21,7 @@ struct KeptCount {
     const char* take;
     const char* drop;  // deletes the emptied row; nullptr for the total
     int64_t (*key)(int64_t score, int64_t verifiedMs);
+    int64_t (*key2)(int64_t score, int64_t verifiedMs) = nullptr;  // bound as ?2 if any
 };
 inline constexpr KeptCount kKeptCounts[] = {
     {kCountEntry, "UPDATE entry_count SET n = n - 1", nullptr, nullptr},
@@ -33,6 +34,10 @@ inline constexpr KeptCount kKeptCounts[] = {
     {kCountDay, "UPDATE day_counts SET n = n - 1 WHERE day = ?1",
      "DELETE FROM day_counts WHERE day = ?1 AND n <= 0",
      [](int64_t, int64_t verifiedMs) { return verifiedMs / kDayMs; }},
+    {kCountDayBand, "UPDATE day_band_counts SET n = n - 1 WHERE day = ?1 AND band = ?2",
+     "DELETE FROM day_band_counts WHERE day = ?1 AND band = ?2 AND n <= 0",
+     [](int64_t, int64_t verifiedMs) { return verifiedMs / kDayMs; },
+     [](int64_t score, int64_t) { return score / kScoreBand; }},
 };
 
 // Every column an entry has, in the order the moves below read and write them.

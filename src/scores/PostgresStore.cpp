@@ -193,6 +193,9 @@ public:
         const bool all = sinceMs <= 0;
         const char* best = sql::BestQuery(sinceMs, offset);
         const Result r = all ? Run(lease.db, best, {limit, offset}, &lease.prepared)
+                         : best == sql::kBestPeriodDeep
+                             ? Run(lease.db, best, {sinceMs, limit, offset, sinceMs / sql::kDayMs},
+                                   &lease.prepared)
                              : Run(lease.db, best, {sinceMs, limit, offset}, &lease.prepared);
         for (int row = 0; row < r.Rows(); ++row) {
             page.entries.push_back(ReadEntry(r, row));
@@ -348,7 +351,9 @@ private:
     {
         for (const sql::KeptCount& count : sql::kKeptCounts) {
             const auto bound = [&](const char* text) {
-                if (count.key) {
+                if (count.key2) {
+                    Run(db, text, {count.key(score, verifiedMs), count.key2(score, verifiedMs)});
+                } else if (count.key) {
                     Run(db, text, {count.key(score, verifiedMs)});
                 } else {
                     Run(db, text);

@@ -28,7 +28,9 @@ struct Migration {
 // 5: counts kept per band of 1024 points too (kScoreBand), and the per-score counts read
 //    off an index of their own: a rank sums the bands above its score and the scores
 //    above it in its band, a deep page finds its band first; neither reads every score.
-// 6: the simulation version each entry was checked with (those listed before, the one of
+// 6: counts per UTC day and band: a deep page of a day or a week (which start at a
+//    midnight) finds its band from the days' counts.
+// 7: the simulation version each entry was checked with (those listed before, the one of
 //    their day); hidden entries, moved aside whole, their ticket's game still counted;
 //    the operator's actions. hidden_entries holds every column of entries: a column
 //    added to one is added to the other, and to the queries of OperatorSql.h.
@@ -70,6 +72,12 @@ struct Migration {
      "GROUP BY score / 1024;"                                                                 \
      "CREATE INDEX score_counts_sum ON score_counts (score, n);"},                           \
     {6,                                                                                       \
+     "CREATE TABLE day_band_counts (day BIGINT NOT NULL, band INTEGER NOT NULL, n BIGINT NOT " \
+     "NULL, PRIMARY KEY (day, band));"                                                        \
+     "INSERT INTO day_band_counts (day, band, n) SELECT verified_ms / 86400000, score / 1024, " \
+     "COUNT(*) FROM entries GROUP BY verified_ms / 86400000, score / 1024;"                   \
+     "CREATE INDEX day_band_counts_sum ON day_band_counts (day, band, n);"},                  \
+    {7,                                                                                       \
      "ALTER TABLE entries ADD COLUMN sim_version TEXT NOT NULL DEFAULT 's1-e0abe28d';"        \
      "CREATE TABLE hidden_entries (id BIGINT PRIMARY KEY, ticket TEXT NOT NULL REFERENCES "   \
      "tickets(id), game INTEGER NOT NULL, name TEXT NOT NULL, score BIGINT NOT NULL, "        \
@@ -122,6 +130,9 @@ inline constexpr int64_t kScoreBand = 1024;
 inline constexpr const char* kCountScore =
     "INSERT INTO score_counts (score, n) VALUES (?1, 1) "
     "ON CONFLICT (score) DO UPDATE SET n = score_counts.n + 1";
+inline constexpr const char* kCountDayBand =
+    "INSERT INTO day_band_counts (day, band, n) VALUES (?1, ?2, 1) "
+    "ON CONFLICT (day, band) DO UPDATE SET n = day_band_counts.n + 1";
 inline constexpr const char* kCountBand =
     "INSERT INTO band_counts (band, n) VALUES (?1, 1) "
     "ON CONFLICT (band) DO UPDATE SET n = band_counts.n + 1";
@@ -166,12 +177,29 @@ inline constexpr const char* kBestDeep =
     "SELECT " KORVALD_ENTRY_COLUMNS KORVALD_WITH_TOTAL
     " FROM entries WHERE score <= (SELECT score FROM at) "
     "ORDER BY score DESC, verified_ms, id LIMIT ?1 OFFSET COALESCE((SELECT ?2 - above FROM at), 0)";
-// The query for a page of the best: a deep page of the all-time table starts from the
-// counts; a shallow one, or a period's, walks from the top.
+// A page deep in the table of the days from ?4 on (verified at or after ?1, the start of
+// day ?4): their counts per band find the band the offset ?3 falls in, and the walk
+// starts there, skipping only that band's entries of those days before the offset.
+inline constexpr const char* kBestPeriodDeep =
+    "WITH bands AS (SELECT band, CAST(SUM(n) AS BIGINT) AS n FROM day_band_counts "
+    "WHERE day >= ?4 GROUP BY band), "
+    "running AS (SELECT band, n, CAST(SUM(n) OVER (ORDER BY band DESC ROWS UNBOUNDED "
+    "PRECEDING) AS BIGINT) AS upto FROM bands), "
+    "inband AS (SELECT CAST(band AS BIGINT) * 1024 AS low, upto - n AS above FROM running "
+    "WHERE upto > ?3 ORDER BY band DESC LIMIT 1) "
+    "SELECT " KORVALD_ENTRY_COLUMNS
+    " FROM entries WHERE verified_ms >= ?1 AND score < (SELECT low FROM inband) + 1024 "
+    "ORDER BY score DESC, verified_ms, id LIMIT ?2 OFFSET COALESCE((SELECT ?3 - above FROM "
+    "inband), 0)";
+// The query for a page of the best: a deep page starts from the counts (a period's only
+// when it starts at a midnight, as the server's do); a shallow one walks from the top.
+// kBest and kBestPeriodDeep take (since, limit, offset), the latter the first day too;
+// kBestAll and kBestDeep (limit, offset).
 inline const char* BestQuery(int64_t sinceMs, int64_t offset)
 {
-    if (sinceMs > 0) return kBest;
-    return offset > kWalkedOffsets ? kBestDeep : kBestAll;
+    const bool deep = offset > kWalkedOffsets;
+    if (sinceMs > 0) return deep && sinceMs % kDayMs == 0 ? kBestPeriodDeep : kBest;
+    return deep ? kBestDeep : kBestAll;
 }
 // The first day kCountSince counts whole (its ?2; the day's start is its ?3).
 inline int64_t FirstWholeDay(int64_t sinceMs) { return (sinceMs + kDayMs - 1) / kDayMs; }

@@ -31,9 +31,11 @@ struct Connection {
     Connection& operator=(const Connection&) = delete;
     sqlite3* db;
     std::unordered_map<const char*, sqlite3_stmt*> prepared;
+    bool synced = true;  // commits wait for the disk (synchronous=FULL)
 };
 
-// One use of a prepared statement: reset, its values cleared, when it goes.
+// One use of a prepared statement: reset, its values cleared, when it goes. `sql` is one
+// of the program's constant texts (it keys the connection's statements).
 class Statement {
 public:
     Statement(Connection& connection, const char* sql) : db_(connection.db)
@@ -112,6 +114,31 @@ void Configure(sqlite3* db)
     // every connection's own cache: the readers share the system's cache of the file.
     Exec(db, "PRAGMA mmap_size=1073741824;");
 }
+
+// For the time of one write that need not survive a power loss (a rate count, the
+// sweep's deletes): its commit does not wait for the disk, which spares every ticket and
+// submission a second sync. The next commit that waits takes it to the disk too (the log
+// is written in order). A connection that cannot be made to wait again is not pooled.
+class UnsyncedWrite {
+public:
+    explicit UnsyncedWrite(Connection& connection) : connection_(connection)
+    {
+        Exec(connection_.db, "PRAGMA synchronous=NORMAL");
+        connection_.synced = false;
+    }
+    ~UnsyncedWrite()
+    {
+        if (sqlite3_exec(connection_.db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) ==
+            SQLITE_OK) {
+            connection_.synced = true;
+        }
+    }
+    UnsyncedWrite(const UnsyncedWrite&) = delete;
+    UnsyncedWrite& operator=(const UnsyncedWrite&) = delete;
+
+private:
+    Connection& connection_;
+};
 
 // SQLite's memory statistics take one process-wide lock on every allocation, which
 // serialises the readers of every connection; nothing here reads them. It has to be said
@@ -281,6 +308,7 @@ public:
                             int64_t perMinute) override
     {
         Lease lease(*this);
+        UnsyncedWrite unsynced(lease.connection());
         const int64_t nowUs = nowMs * 1000;
         const int64_t stepUs = sql::RateStepUs(perMinute);
         Statement s(lease.connection(), sql::kCountRequest);
@@ -389,6 +417,7 @@ private:
             const auto bound = [&](const char* text) {
                 Statement s(db, text);
                 if (count.key) s.Bind(1, count.key(score, verifiedMs));
+                if (count.key2) s.Bind(2, count.key2(score, verifiedMs));
                 s.Step();
             };
             bound(add ? count.add : count.take);
@@ -442,6 +471,7 @@ private:
     int64_t Delete(const char* sql, int64_t before, int64_t most)
     {
         Lease lease(*this);
+        UnsyncedWrite unsynced(lease.connection());
         Statement(lease.connection(), sql).Bind(1, before).Bind(2, most).Step();
         return sqlite3_changes(lease.db);
     }
@@ -450,11 +480,13 @@ private:
     {
         Page page;
         const bool all = sinceMs <= 0;
-        Statement s(db, sql::BestQuery(sinceMs, offset));
+        const char* query = sql::BestQuery(sinceMs, offset);
+        Statement s(db, query);
         if (all) {
             s.Bind(1, limit).Bind(2, offset);
         } else {
             s.Bind(1, sinceMs).Bind(2, limit).Bind(3, offset);
+            if (query == sql::kBestPeriodDeep) s.Bind(4, sinceMs / sql::kDayMs);
         }
         for (int64_t rank = offset + 1; s.Step(); ++rank) {
             page.entries.push_back(ReadEntry(s));
@@ -487,6 +519,7 @@ private:
         }
         ~Lease()
         {
+            if (!held->synced) return;  // closed: its commits would not wait for the disk
             std::lock_guard lock(store.mutex_);
             store.idle_.push_back(std::move(held));
         }

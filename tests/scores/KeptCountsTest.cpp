@@ -120,6 +120,21 @@ void ExpectTheTableOf(Store& store, const std::vector<Row>& rows)
         for (size_t i = 0; i < page.entries.size(); ++i) {
             EXPECT_EQ(page.entries[i].id, period[i].id);
         }
+        // Deep pages of the period: those of a period that starts at a midnight start
+        // from the counts of its days.
+        const auto size = static_cast<int64_t>(period.size());
+        for (const int64_t offset : {walked + 1, walked + 37, size - 5, size + 3}) {
+            if (offset < 0) continue;
+            const scores::Page deep = store.Best(since, offset, 100);
+            const int64_t expected = std::clamp<int64_t>(size - offset, 0, 100);
+            ASSERT_EQ(static_cast<int64_t>(deep.entries.size()), expected)
+                << "since " << since << ", offset " << offset;
+            for (int64_t i = 0; i < expected; ++i) {
+                EXPECT_EQ(deep.entries[i].id, period[offset + i].id)
+                    << "since " << since << ", offset " << offset;
+                EXPECT_EQ(deep.entries[i].rank, offset + i + 1);
+            }
+        }
     }
 }
 
@@ -242,6 +257,10 @@ void ExpectCountsOfTheEntries(Backend backend, const std::string& where)
     same("SELECT day || ':' || n FROM day_counts ORDER BY day",
          "SELECT (verified_ms / 86400000) || ':' || COUNT(*) FROM entries "
          "GROUP BY verified_ms / 86400000 ORDER BY verified_ms / 86400000");
+    same("SELECT day || ':' || band || ':' || n FROM day_band_counts ORDER BY day, band",
+         "SELECT (verified_ms / 86400000) || ':' || (score / 1024) || ':' || COUNT(*) FROM "
+         "entries GROUP BY verified_ms / 86400000, score / 1024 ORDER BY verified_ms / 86400000, "
+         "score / 1024");
 }
 
 scores::AdminAction Action(const std::string& what, int64_t id)

@@ -35,7 +35,12 @@ protected:
 TEST_P(Upkeep, CommitsWaitForTheDisk)
 {
     if (GetParam() == Backend::Sqlite) {
-        const scores::Durability durability = Open()->CommitDurability();
+        // Rate counts and the sweep commit without waiting; the connection waits again
+        // after them.
+        auto store = Open();
+        store->CountRequest("10.0.0.1", "ticket", kStart, 60);
+        scores::SweepOnce(*store, kStart, kMinute);
+        const scores::Durability durability = store->CommitDurability();
         EXPECT_TRUE(durability.durable) << durability.settings;
         EXPECT_EQ(durability.settings, "journal_mode=wal, synchronous=FULL");
         return;
