@@ -4,8 +4,8 @@
 #pragma once
 // Every refusal the server makes, written once: its reason (the word a program reads),
 // its HTTP status and words for a person. Routes, the submission's reader and the HTTP
-// layer all refuse through this table, and the README's table of reasons is held to it
-// by a test. A new reason is one more line of kReasons.
+// layer all refuse through this table, and the table of reasons in docs/SCORE-SERVER.md is
+// held to it by a test. A new reason is one more line of kReasons.
 #include <string>
 #include <string_view>
 

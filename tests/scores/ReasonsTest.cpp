@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 the Korvald developers
 // SPDX-License-Identifier: MIT
-// The server's one table of reasons: the README documents each of them with its status,
-// and nothing the code does not have; a refusal's message stays one short line.
+// The server's one table of reasons: docs/SCORE-SERVER.md documents each of them with its
+// status, and nothing the code does not have; a refusal's message stays one short line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,10 +13,10 @@
 
 namespace {
 
-// reason -> status, from the README's table that starts with "| reason | status |".
+// reason -> status, from docs/SCORE-SERVER.md's table that starts with "| reason | status |".
 std::map<std::string, int> DocumentedReasons()
 {
-    std::ifstream in(std::string(KORVALD_SOURCE_DIR) + "/README.md");
+    std::ifstream in(std::string(KORVALD_SOURCE_DIR) + "/docs/SCORE-SERVER.md");
     std::map<std::string, int> reasons;
     std::string line;
     bool inTable = false;
@@ -39,10 +39,10 @@ std::map<std::string, int> DocumentedReasons()
     return reasons;
 }
 
-TEST(Reasons, TheReadmeDocumentsExactlyTheCodesTable)
+TEST(Reasons, TheOperatorsGuideDocumentsExactlyTheCodesTable)
 {
     const auto documented = DocumentedReasons();
-    ASSERT_FALSE(documented.empty()) << "no table of reasons in README.md";
+    ASSERT_FALSE(documented.empty()) << "no table of reasons in docs/SCORE-SERVER.md";
     std::map<std::string, int> code;
     for (const scores::Reason& reason : scores::kReasons) {
         const std::string name(reason.name);
@@ -54,13 +54,13 @@ TEST(Reasons, TheReadmeDocumentsExactlyTheCodesTable)
     for (const auto& [name, status] : code) {
         const auto found = documented.find(name);
         if (found == documented.end()) {
-            ADD_FAILURE() << "README.md does not document " << name << " (" << status << ")";
+            ADD_FAILURE() << "docs/SCORE-SERVER.md does not document " << name << " (" << status << ")";
         } else {
             EXPECT_EQ(found->second, status) << name;
         }
     }
     for (const auto& [name, status] : documented) {
-        EXPECT_EQ(code.count(name), 1u) << "README.md documents " << name << ", the code has none";
+        EXPECT_EQ(code.count(name), 1u) << "docs/SCORE-SERVER.md documents " << name << ", the code has none";
     }
 }
 
