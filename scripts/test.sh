@@ -47,12 +47,13 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppr
 # The window tests (the gamepad's among them) run in the plain pass above (one at a
 # time); the vsync test times frames on the real clock, which the sanitizers slow, so
 # they are left out here. The game without an audio device, the game stopped by a
-# hang-up in a window and the game in a window that ends at its frame limit open a window
+# hang-up in a window, the game in a window that ends at its frame limit and the one whose
+# standard streams are closed open a window
 # too, whose system libraries leak at exit (Mesa's GL driver, which SDL tries for the
 # window, leaks what it sets up once) where the leak's stack cannot be told apart from
 # ours: those runs check every memory error but not leaks.
 window_tests='^(WindowTest|LiveWindowTest|VsyncTest|GamepadTest)\.'
-system_leak_tests='^(Faults\.NoAudioDevice|StopSignal\.HangUpInAWindow|EndingTest\.TheFrameLimitSavesTheBestAsACloseDoes)'
+system_leak_tests='^(Faults\.NoAudioDevice|StopSignal\.HangUpInAWindow|EndingTest\.TheFrameLimitSavesTheBestAsACloseDoes|EndingTest\.ClosedStandardStreamsNeitherHangTheEndNorTheStopSignal)'
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E "$window_tests|$system_leak_tests"
 ASAN_OPTIONS="detect_leaks=0" \
     ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -R "$system_leak_tests"
