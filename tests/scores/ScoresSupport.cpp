@@ -60,6 +60,9 @@ DesktopGame RecordDesktopGame(uint32_t seed, const std::string& keys, long frame
 
 ServerProcess::ServerProcess(const std::string& db, std::vector<std::string> extraArgs)
 {
+    // A server refuses an oversized body as soon as it passes the cap and closes: the
+    // client's write then fails, and must fail as an error, not end the test program.
+    signal(SIGPIPE, SIG_IGN);
     char logName[] = "/tmp/korvald-scores-log-XXXXXX";
     const int logFd = mkstemp(logName);
     logPath_ = logName;
