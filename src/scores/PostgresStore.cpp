@@ -283,6 +283,14 @@ public:
                 "synchronous_commit=" + commit + ", fsync=" + fsync};
     }
 
+    void Ping() override
+    {
+        Lease lease(*this);
+        if (Run(lease.db, sql::kCountAll).Rows() != 1) {
+            throw std::runtime_error("postgresql: the table has no count");
+        }
+    }
+
 private:
     struct Lease {
         explicit Lease(PostgresStore& store) : store(store)

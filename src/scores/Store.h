@@ -100,6 +100,10 @@ public:
 
     // What a 201 of this store survives, read from the database.
     virtual Durability CommitDurability() = 0;
+
+    // A cheap question to the database, for the health check: returns when it answers
+    // with its tables in place, throws std::runtime_error with one line when not.
+    virtual void Ping() = 0;
 };
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL, anything else is a SQLite
