@@ -483,7 +483,7 @@ private:
         if (client_.empty()) {
             return peer;
         }
-        return client_ == peer ? client_ : client_ + " via " + peer;
+        return client_ == peer ? client_ : client_ + ";via=" + peer;
     }
 
     void ApplyRange(HttpResponse& response)
