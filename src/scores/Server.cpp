@@ -417,7 +417,7 @@ void ScoreServer::Routes()
     Add("GET", R"(/api/scores/([^/]+)/recording)",
         [this](const HttpRequest&, const Matches& matches, HttpResponse& res) {
             const auto id = EntryId(matches[1].str());
-            const auto text = id ? store_.Recording(*id) : std::nullopt;
+            const auto text = id ? Timed([&] { return store_.Recording(*id); }) : std::nullopt;
             if (!text) return Send(res, Refuse(ReasonNamed("not_found"), "no such entry"));
             res.contentType = "text/plain; charset=utf-8";
             res.body = std::move(*text);
