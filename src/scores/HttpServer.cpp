@@ -225,9 +225,9 @@ struct HttpServer::Impl {
     template <class Socket>
     void RefuseConnection(Socket socket, const std::string& address);
     void StopNow();
-    void Counted(const HttpResponse& response)
+    void Counted(const HttpRefusal& refusal)
     {
-        if (refused) refused(response.reason, response.status);
+        if (refused) refused(refusal);
     }
 
     HttpLimits limits;
@@ -382,7 +382,13 @@ private:
     {
         ending_ = Ending::Close;
         HttpResponse response = RefusalResponse(refusal);
-        server_.Counted(response);
+        HttpRefusal counted{"", "", response.reason, response.status};
+        std::vector<std::pair<std::string, std::string>> query;
+        if (parser_) {
+            counted.method = parser_->Method();
+            SplitTarget(parser_->Target(), counted.path, query);
+        }
+        server_.Counted(counted);
         Write(std::move(response));
     }
 
@@ -617,7 +623,7 @@ void HttpServer::Impl::RefuseConnection(Socket socket, const std::string& addres
     for (int i = 0; i < 16 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
     }
     (void)::send(fd, kAnswer.data(), kAnswer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (refused) refused("too_many_connections", 503);
+    if (refused) refused({"", "", "too_many_connections", 503});
     WriteLogLine(RequestLogLine(address, "-", "-", 503, 0));
     beast::error_code ignored;
     if (closing.fetch_add(1) >= kMostClosing) {

@@ -35,9 +35,14 @@ struct HttpLimits {
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
-// Told of every answer the layer gives by itself (a refusal's reason and status): those
-// requests never reach the handler.
-using RefusalCounter = std::function<void(std::string_view reason, int status)>;
+// An answer the layer gives by itself: such a request never reaches the handler.
+struct HttpRefusal {
+    std::string method;  // empty when the request line was never read
+    std::string path;
+    std::string_view reason;
+    int status = 0;
+};
+using RefusalCounter = std::function<void(const HttpRefusal&)>;
 
 class HttpServer {
 public:

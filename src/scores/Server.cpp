@@ -171,8 +171,20 @@ ScoreServer::ScoreServer(Store& store, WorkerPool& pool, ServerSettings settings
     http_ = std::make_unique<HttpServer>(
         settings_.http, [this](const HttpRequest& request) { return Answer(routes_, request); });
     http_->TrustProxies(settings_.trustedProxies);
-    http_->CountRefusals(
-        [this](std::string_view, int status) { metrics_.CountRequest("other", status); });
+    // A request the HTTP layer refused is counted under the route it was for, and a
+    // submission refused there (too large, say) among the submissions.
+    http_->CountRefusals([this](const HttpRefusal& refusal) {
+        for (const Route& route : routes_) {
+            if (route.method == refusal.method && std::regex_match(refusal.path, route.pattern)) {
+                metrics_.CountRequest(route.name, refusal.status);
+                if (route.method == "POST" && route.name == "/api/scores") {
+                    metrics_.CountSubmission(refusal.reason);
+                }
+                return;
+            }
+        }
+        metrics_.CountRequest("other", refusal.status);
+    });
 }
 
 ScoreServer::~ScoreServer() = default;

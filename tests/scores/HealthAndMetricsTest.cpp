@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "Backends.h"
 #include "PrometheusParser.h"
+#include "RawHttp.h"
 #include "ScoresSupport.h"
 #include "game/SimulationVersion.h"
 
@@ -39,6 +41,12 @@ TEST_P(HealthAndMetrics, MetricsCountRealRequestsAndChecksOnTheOperatorsPortOnly
         client, "/api/scores", Submission(ticket.id, "ann", game.gameOvers[0], game.recording, v));
     ASSERT_EQ(listed.status, 201) << listed.text;
     EXPECT_EQ(PostJson(client, "/api/scores", "{").status, 400);
+    {
+        // Refused by the HTTP layer before the route: still a submission, and its route's.
+        RawSocket socket(server.Port());
+        socket.Send("POST /api/scores HTTP/1.1\r\nHost: x\r\nContent-Length: 5000000\r\n\r\n");
+        EXPECT_EQ(StatusOf(socket.ReadAll(std::chrono::seconds(5))), 413);
+    }
     EXPECT_EQ(Get(client, "/api/scores?period=all").status, 200);
     EXPECT_EQ(Get(client, "/api/scores/" + listed.body.value("id", std::string())).status, 200);
     EXPECT_EQ(Get(client, "/api/scores/999999").status, 404);
@@ -61,6 +69,7 @@ TEST_P(HealthAndMetrics, MetricsCountRealRequestsAndChecksOnTheOperatorsPortOnly
              "counter korvald_requests_total{route=/api/scores,status=422} 1.0",
              "counter korvald_requests_total{route=/api/scores,status=400} 1.0",
              "counter korvald_requests_total{route=/api/scores,status=200} 1.0",
+             "counter korvald_requests_total{route=/api/scores,status=413} 1.0",
              "counter korvald_requests_total{route=/api/scores/:id,status=200} 1.0",
              "counter korvald_requests_total{route=/api/scores/:id,status=404} 1.0",
              "counter korvald_requests_total{route=/healthz,status=200} 1.0",
@@ -70,6 +79,7 @@ TEST_P(HealthAndMetrics, MetricsCountRealRequestsAndChecksOnTheOperatorsPortOnly
              "counter korvald_submissions_total{reason=listed} 1.0",
              "counter korvald_submissions_total{reason=score_mismatch} 1.0",
              "counter korvald_submissions_total{reason=parse_error} 1.0",
+             "counter korvald_submissions_total{reason=too_large} 1.0",
              "gauge korvald_checks_in_progress{} 0.0",
              "gauge korvald_check_queue_length{} 0.0",
              "histogram korvald_check_seconds_count{} 2.0",
