@@ -177,10 +177,11 @@ private:
     size_t bodyCap_ = limits_.maxBodyBytes;
 };
 
-// A refused connection between its answer and its close.
+// A refused connection between its answer and its close. The timer runs on the socket's
+// own strand, so that its close never races the read.
 template <class Socket>
 struct Refused {
-    Refused(Socket s, asio::io_context& io) : socket(std::move(s)), timer(io) {}
+    explicit Refused(Socket s) : socket(std::move(s)), timer(socket.get_executor()) {}
     Socket socket;
     asio::steady_timer timer;
     std::array<char, 1024> sink{};
@@ -633,7 +634,7 @@ void HttpServer::Impl::RefuseConnection(Socket socket, const std::string& addres
         return;
     }
     socket.shutdown(asio::socket_base::shutdown_send, ignored);
-    auto held = std::make_shared<Refused<Socket>>(std::move(socket), io);
+    auto held = std::make_shared<Refused<Socket>>(std::move(socket));
     held->timer.expires_after(std::chrono::milliseconds(500));
     held->timer.async_wait([held](beast::error_code) {
         beast::error_code ignored;
