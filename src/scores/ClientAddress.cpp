@@ -155,6 +155,17 @@ std::optional<std::string> CanonicalAddress(std::string_view text)
     return Written(*bytes);
 }
 
+bool IsTrustedPeer(const std::string& peer, const std::vector<AddressRange>& trusted)
+{
+    if (peer.empty()) return true;
+    const auto bytes = AddressBytes(peer);
+    if (!bytes) return false;
+    for (const AddressRange& range : trusted) {
+        if (InRange(*bytes, range)) return true;
+    }
+    return false;
+}
+
 std::string ClientAddress(const std::string& peer, const ForwardedHeaders& headers,
                           const std::vector<AddressRange>& trusted)
 {

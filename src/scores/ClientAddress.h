@@ -34,6 +34,9 @@ struct ForwardedHeaders {
     std::string forwarded;      // every Forwarded header, joined with ", "
 };
 
+// True when `peer` is one of the trusted proxies, or empty (the Unix socket).
+bool IsTrustedPeer(const std::string& peer, const std::vector<AddressRange>& trusted);
+
 // `peer`: the address the connection comes from; empty for the server's Unix socket,
 // which only a proxy on this machine can reach and so is always trusted. Forwarded wins
 // over X-Forwarded-For when both are there.

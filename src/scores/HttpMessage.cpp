@@ -47,7 +47,9 @@ HttpResponse JsonResponse(int status, std::string body)
 
 HttpResponse RefusalResponse(const Refusal& refusal)
 {
-    return JsonResponse(refusal.Status(), RefusalJson(refusal));
+    HttpResponse response = JsonResponse(refusal.Status(), RefusalJson(refusal));
+    response.reason = refusal.Name();
+    return response;
 }
 
 std::string PercentDecode(std::string_view text, bool plusIsSpace)

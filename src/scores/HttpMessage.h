@@ -18,7 +18,8 @@ struct HttpRequest {
     std::string method;  // "GET", "POST"...; a HEAD is routed as a GET
     std::string path;    // percent-decoded, without the query
     std::vector<std::pair<std::string, std::string>> query;  // decoded, in order
-    std::string remoteAddress;                               // "127.0.0.1", "::1"
+    // The client: the connection's peer, or whom a trusted proxy says it forwards for.
+    std::string remoteAddress;  // "127.0.0.1", "::1"
     std::string body;
 
     bool HasParam(std::string_view key) const;
@@ -31,7 +32,8 @@ struct HttpResponse {
     std::string contentType = "application/json";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;  // beside the usual ones
-    bool rangeable = false;  // a file: one byte range of it may be asked for
+    bool rangeable = false;   // a file: one byte range of it may be asked for
+    std::string_view reason;  // a refusal's reason (from the table); empty for any other
 
     void SetHeader(std::string name, std::string value);
 };

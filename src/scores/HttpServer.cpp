@@ -4,6 +4,8 @@
 #include "scores/HttpServer.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,7 +13,9 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <list>
 #include <map>
 #include <mutex>
@@ -19,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "scores/ClientAddress.h"
 #include "scores/HttpRange.h"
 #include "scores/RequestLog.h"
 
@@ -29,6 +34,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+using local = asio::local::stream_protocol;
 using Clock = std::chrono::steady_clock;
 // Once the server is stopping, the longest an answer may take to be sent.
 constexpr std::chrono::seconds kStopSendLimit{3};
@@ -172,89 +178,86 @@ private:
     size_t bodyCap_ = limits_.maxBodyBytes;
 };
 
-// A refused connection's last moment: the answer is out and nothing more will be said,
-// but what the client still sends is read (and dropped) for a moment, so that closing
-// does not reset the connection before the client has read the answer (a close with
-// unread bytes, or with bytes still coming, resets it). Bounded in time and bytes.
-class RefusedLinger : public std::enable_shared_from_this<RefusedLinger> {
-public:
-    RefusedLinger(tcp::socket socket, std::atomic<int>& count)
-        : socket_(std::move(socket)), timer_(socket_.get_executor()), count_(count)
-    {
-        ++count_;
-    }
-    ~RefusedLinger() { --count_; }
-
-    void Start()
-    {
-        timer_.expires_after(std::chrono::seconds(1));
-        timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
-            if (!ec) self->Close();
-        });
-        Drain();
-    }
-
-private:
-    void Drain()
-    {
-        socket_.async_read_some(asio::buffer(sink_),
-                                [self = shared_from_this()](beast::error_code ec, size_t n) {
-                                    self->read_ += n;
-                                    if (ec || self->read_ > 64 * 1024) return self->Close();
-                                    self->Drain();
-                                });
-    }
-
-    void Close()
-    {
-        beast::error_code ignored;
-        timer_.cancel();
-        socket_.close(ignored);
-    }
-
-    tcp::socket socket_;
-    asio::steady_timer timer_;
-    std::array<char, 4096> sink_{};
-    size_t read_ = 0;
-    std::atomic<int>& count_;
+// A refused connection between its answer and its close. The timer runs on the socket's
+// own strand, so that its close never races the read.
+template <class Socket>
+struct Refused {
+    explicit Refused(Socket s) : socket(std::move(s)), timer(socket.get_executor()) {}
+    Socket socket;
+    asio::steady_timer timer;
+    std::array<char, 1024> sink{};
 };
 
-// Refused connections that may linger at once; past it they are closed at once.
-constexpr int kMaxLingering = 512;
+// Reads and drops what the client still sends until it closes or the timer closes the
+// socket; then counts the connection as gone.
+template <class Socket>
+void DrainRefused(std::shared_ptr<Refused<Socket>> held, std::atomic<int>& closing)
+{
+    held->socket.async_read_some(asio::buffer(held->sink),
+                                 [held, &closing](beast::error_code ec, size_t) {
+                                     if (!ec) return DrainRefused(held, closing);
+                                     held->timer.cancel();
+                                     --closing;
+                                 });
+}
 
 }  // namespace
 
 struct HttpServer::Impl {
+    // What the stop needs of a connection, whichever socket it came on.
+    class Open {
+    public:
+        virtual ~Open() = default;
+        virtual void Stop() = 0;
+    };
+    template <class Protocol>
     class Connection;
 
     Impl(HttpLimits l, HttpHandler h)
-        : limits(l), handler(std::move(h)), acceptor(io), blocking(std::max(1, l.handlerThreads))
+        : limits(l),
+          handler(std::move(h)),
+          acceptor(io),
+          unixAcceptor(io),
+          blocking(std::max(1, l.handlerThreads))
     {
     }
 
-    void Accept();
-    void RefuseConnection(tcp::socket socket, const std::string& address);
+    template <class Acceptor>
+    void Accept(Acceptor& from);
+    template <class Socket>
+    void RefuseConnection(Socket socket, const std::string& address);
     void StopNow();
+    void Counted(const HttpRefusal& refusal)
+    {
+        if (refused) refused(refusal);
+    }
 
     HttpLimits limits;
     HttpHandler handler;
     // Every open connection, and how many each address holds (before the loop: a
     // connection left in it at the end leaves through these).
     std::mutex mutex;
-    std::list<std::weak_ptr<Connection>> connections;
+    std::list<std::weak_ptr<Open>> connections;
     std::map<std::string, int> perAddress;
     asio::io_context io;
     tcp::acceptor acceptor;
+    local::acceptor unixAcceptor;
+    std::string unixPath;  // removed at the end, when the server made it
+    std::vector<AddressRange> trustedProxies;
+    RefusalCounter refused;
     asio::thread_pool blocking;  // the routes: they wait on the store and the checkers
     std::optional<asio::steady_timer> acceptRetry;
     std::atomic<bool> stopping = false;
-    std::atomic<int> lingering = 0;  // refused connections reading their last bytes
+    std::atomic<int> closing = 0;  // refused connections waiting to be closed
     int port = 0;
 };
 
-class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connection> {
+template <class Protocol>
+class HttpServer::Impl::Connection : public Open,
+                                     public std::enable_shared_from_this<Connection<Protocol>> {
 public:
-    Connection(Impl& server, tcp::socket socket, std::string address)
+    // `address`: the peer's; empty on the Unix socket.
+    Connection(Impl& server, typename Protocol::socket socket, std::string address)
         : server_(server),
           limits_(server.limits),
           stream_(std::move(socket)),
@@ -271,18 +274,19 @@ public:
         if (--server_.perAddress[address_] <= 0) server_.perAddress.erase(address_);
     }
 
-    void Register(std::list<std::weak_ptr<Connection>>::iterator place) { place_ = place; }
+    void Register(std::list<std::weak_ptr<Open>>::iterator place) { place_ = place; }
 
     void Start()
     {
-        asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
+        asio::dispatch(stream_.get_executor(),
+                       [self = this->shared_from_this()] { self->ReadHeader(); });
     }
 
     // On SIGTERM: a connection waiting for or reading a request is closed now; one whose
     // request is being answered closes after its answer.
-    void Stop()
+    void Stop() override
     {
-        asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+        asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
             if (!self->answering_) return self->Close();
             // A client that takes its answer slowly does not hold the stop for long.
             self->stopTimer_.expires_after(kStopSendLimit);
@@ -301,7 +305,7 @@ private:
         if (buffer_.size() > 0) return ReadHeader();  // the next request is here already
         stream_.expires_after(std::chrono::milliseconds(limits_.idleTimeoutMs));
         stream_.async_read_some(buffer_.prepare(1024),
-                                [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                [self = this->shared_from_this()](beast::error_code ec, size_t n) {
                                     if (ec) return self->Close();
                                     self->buffer_.commit(n);
                                     self->ReadHeader();
@@ -313,9 +317,10 @@ private:
         if (server_.stopping) return Close();
         parser_.emplace(limits_);
         stream_.expires_after(std::chrono::milliseconds(limits_.headerTimeoutMs));
-        http::async_read_header(
-            stream_, buffer_, *parser_,
-            [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                                    self->OnHeader(ec);
+                                });
     }
 
     void OnHeader(beast::error_code ec)
@@ -331,11 +336,12 @@ private:
         const auto expect = p.Fields().find(http::field::expect);
         if (expect != p.Fields().end() && beast::iequals(expect->value(), "100-continue")) {
             static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-            return asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
-                                     [self = shared_from_this()](beast::error_code e, size_t) {
-                                         if (e) return self->Close();
-                                         self->ReadBody();
-                                     });
+            return asio::async_write(
+                stream_, asio::buffer(kContinue.data(), kContinue.size()),
+                [self = this->shared_from_this()](beast::error_code e, size_t) {
+                    if (e) return self->Close();
+                    self->ReadBody();
+                });
         }
         ReadBody();
     }
@@ -343,7 +349,7 @@ private:
     void ReadBody()
     {
         http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code ec, size_t) {
+                         [self = this->shared_from_this()](beast::error_code ec, size_t) {
                              if (ec) return self->OnReadError(ec);
                              self->Dispatch();
                          });
@@ -377,7 +383,15 @@ private:
     void Refuse(const Refusal& refusal)
     {
         ending_ = Ending::Close;
-        Write(RefusalResponse(refusal));
+        HttpResponse response = RefusalResponse(refusal);
+        HttpRefusal counted{"", "", response.reason, response.status};
+        std::vector<std::pair<std::string, std::string>> query;
+        if (parser_) {
+            counted.method = parser_->Method();
+            SplitTarget(parser_->Target(), counted.path, query);
+        }
+        server_.Counted(counted);
+        Write(std::move(response));
     }
 
     void Dispatch()
@@ -386,7 +400,8 @@ private:
         auto request = std::make_shared<HttpRequest>();
         request->method = parser_->Method();
         SplitTarget(parser_->Target(), request->path, request->query);
-        request->remoteAddress = address_;
+        request->remoteAddress = client_ =
+            ClientAddress(address_, Forwarded(), server_.trustedProxies);
         request->body = std::move(parser_->Body());
         const auto range = parser_->Fields().find(http::field::range);
         if (range != parser_->Fields().end())
@@ -394,22 +409,22 @@ private:
         ending_ = parser_->keep_alive() ? Ending::KeepAlive : Ending::Close;
         if (request->method == "HEAD") request->method = "GET";
         // The route waits on the store or a checker: never on this thread.
-        asio::post(server_.blocking,
-                   [self = shared_from_this(), request, guard = asio::make_work_guard(server_.io)] {
-                       HttpResponse response;
-                       try {
-                           response = self->server_.handler(*request);
-                       } catch (const std::exception& e) {
-                           std::fprintf(stderr, "korvald-scores: internal error: %s\n", e.what());
-                           response = RefusalResponse(scores::Refuse(ReasonNamed("internal")));
-                       } catch (...) {
-                           response = RefusalResponse(scores::Refuse(ReasonNamed("internal")));
-                       }
-                       asio::post(self->stream_.get_executor(),
-                                  [self, response = std::move(response)]() mutable {
-                                      self->Write(std::move(response));
-                                  });
-                   });
+        asio::post(server_.blocking, [self = this->shared_from_this(), request,
+                                      guard = asio::make_work_guard(server_.io)] {
+            HttpResponse response;
+            try {
+                response = self->server_.handler(*request);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "korvald-scores: internal error: %s\n", e.what());
+                response = RefusalResponse(scores::Refuse(ReasonNamed("internal")));
+            } catch (...) {
+                response = RefusalResponse(scores::Refuse(ReasonNamed("internal")));
+            }
+            asio::post(self->stream_.get_executor(),
+                       [self, response = std::move(response)]() mutable {
+                           self->Write(std::move(response));
+                       });
+        });
     }
 
     void Write(HttpResponse response)
@@ -435,22 +450,48 @@ private:
         std::string path;
         std::vector<std::pair<std::string, std::string>> query;
         if (parser_) SplitTarget(parser_->Target(), path, query);
-        WriteLogLine(RequestLogLine(address_, parser_ ? parser_->Method() : "", path,
+        WriteLogLine(RequestLogLine(LoggedAddress(), parser_ ? parser_->Method() : "", path,
                                     response.status, bytes));
         const auto limit = std::chrono::milliseconds(limits_.writeTimeoutMs);
         stream_.expires_after(server_.stopping ? std::min<Clock::duration>(limit, kStopSendLimit)
                                                : limit);
         writing_ = true;
-        http::async_write(stream_, out, [self = shared_from_this()](beast::error_code ec, size_t) {
-            self->writing_ = false;
-            self->answering_ = false;
-            self->answer_.reset();
-            if (ec) return self->Close();
-            if (self->ending_ == Ending::Close) return self->Linger();
-            self->parser_.reset();
-            self->range_.clear();
-            self->WaitForNextRequest();
-        });
+        http::async_write(stream_, out,
+                          [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                              self->writing_ = false;
+                              self->answering_ = false;
+                              self->answer_.reset();
+                              if (ec) return self->Close();
+                              if (self->ending_ == Ending::Close) return self->Linger();
+                              self->parser_.reset();
+                              self->range_.clear();
+                              self->WaitForNextRequest();
+                          });
+    }
+
+    ForwardedHeaders Forwarded() const
+    {
+        ForwardedHeaders headers;
+        const auto join = [this](std::string_view name, std::string& out) {
+            for (auto [field, end] = parser_->Fields().equal_range({name.data(), name.size()});
+                 field != end; ++field) {
+                if (!out.empty()) out += ", ";
+                out.append(field->value().data(), field->value().size());
+            }
+        };
+        join("X-Forwarded-For", headers.xForwardedFor);
+        join("Forwarded", headers.forwarded);
+        return headers;
+    }
+
+    // The client, and the proxy it came through when that is another.
+    std::string LoggedAddress() const
+    {
+        const std::string peer = address_.empty() ? "unix" : address_;
+        if (client_.empty()) {
+            return peer;
+        }
+        return client_ == peer ? client_ : client_ + ";via=" + peer;
     }
 
     void ApplyRange(HttpResponse& response)
@@ -477,7 +518,7 @@ private:
     void Linger()
     {
         beast::error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.socket().shutdown(asio::socket_base::shutdown_send, ignored);
         stream_.expires_after(std::chrono::seconds(1));
         Drain();
     }
@@ -486,7 +527,7 @@ private:
     {
         if (drained_ > 256 * 1024) return Close();
         stream_.async_read_some(asio::buffer(scratch_),
-                                [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                [self = this->shared_from_this()](beast::error_code ec, size_t n) {
                                     if (ec) return self->Close();
                                     self->drained_ += n;
                                     self->Drain();
@@ -497,14 +538,15 @@ private:
     {
         beast::error_code ignored;
         stopTimer_.cancel();
-        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream_.socket().shutdown(asio::socket_base::shutdown_both, ignored);
         stream_.close();
     }
 
     Impl& server_;
     const HttpLimits& limits_;
-    beast::tcp_stream stream_;
+    beast::basic_stream<Protocol> stream_;
     std::string address_;
+    std::string client_;  // of the request being answered
     beast::flat_buffer buffer_;
     std::optional<RequestParser> parser_;
     std::optional<http::response<http::string_body>> answer_;
@@ -515,48 +557,60 @@ private:
     size_t drained_ = 0;
     std::array<char, 4096> scratch_{};
     asio::steady_timer stopTimer_;
-    std::list<std::weak_ptr<Connection>>::iterator place_;
+    std::list<std::weak_ptr<Open>>::iterator place_;
 };
 
-void HttpServer::Impl::Accept()
+// A trusted proxy's connections (and the Unix socket's) carry many clients: they are held
+// to the cap of all connections, not to one address's.
+template <class Acceptor>
+void HttpServer::Impl::Accept(Acceptor& from)
 {
-    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
-        if (stopping || !acceptor.is_open()) return;
+    using Protocol = typename Acceptor::protocol_type;
+    from.async_accept(asio::make_strand(io), [this, &from](beast::error_code ec,
+                                                           typename Protocol::socket socket) {
+        if (stopping || !from.is_open()) return;
         if (ec) {
             // Out of descriptors, say: wait a moment rather than spin.
             acceptRetry.emplace(io, std::chrono::milliseconds(50));
-            acceptRetry->async_wait([this](beast::error_code) { Accept(); });
+            acceptRetry->async_wait([this, &from](beast::error_code) { Accept(from); });
             return;
         }
-        beast::error_code ignored;
-        const std::string address = socket.remote_endpoint(ignored).address().to_string();
-        std::shared_ptr<Connection> connection;
+        std::string address;
+        if constexpr (std::is_same_v<Protocol, tcp>) {
+            beast::error_code ignored;
+            address = socket.remote_endpoint(ignored).address().to_string();
+        }
+        const bool proxy = IsTrustedPeer(address, trustedProxies);
+        std::shared_ptr<Connection<Protocol>> connection;
         {
             std::lock_guard lock(mutex);
             int& fromAddress = perAddress[address];
             if (static_cast<int>(connections.size()) < limits.maxConnections &&
-                fromAddress < limits.maxConnectionsPerAddress) {
+                (proxy || fromAddress < limits.maxConnectionsPerAddress)) {
                 ++fromAddress;
-                connection = std::make_shared<Connection>(*this, std::move(socket), address);
+                connection =
+                    std::make_shared<Connection<Protocol>>(*this, std::move(socket), address);
                 connection->Register(connections.insert(connections.end(), connection));
             } else if (fromAddress == 0) {
                 perAddress.erase(address);
             }
         }
         if (connection) {
-            socket = tcp::socket(io);
             connection->Start();
         } else {
-            RefuseConnection(std::move(socket), address);
+            RefuseConnection(std::move(socket), address.empty() ? "unix" : address);
         }
-        Accept();
+        Accept(from);
     });
 }
 
 // Over a cap: answered at once, on this thread, without waiting. What the client sent so
-// far is read first, and what it still sends for a moment after (RefusedLinger), so that
-// the close is a clean one and the answer arrives.
-void HttpServer::Impl::RefuseConnection(tcp::socket socket, const std::string& address)
+// far is read first; then the answer, and the connection is closed once the client has
+// closed its side or a moment has passed: a close with the client's request still coming
+// in would be a reset, which takes the answer with it. A flood of refused connections
+// is not waited for past a few hundred.
+template <class Socket>
+void HttpServer::Impl::RefuseConnection(Socket socket, const std::string& address)
 {
     static const std::string kAnswer = [] {
         const std::string body = RefusalJson(scores::Refuse(ReasonNamed("too_many_connections")));
@@ -565,19 +619,29 @@ void HttpServer::Impl::RefuseConnection(tcp::socket socket, const std::string& a
                "Retry-After: 1\r\nConnection: close\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\n\r\n" + body;
     }();
+    constexpr int kMostClosing = 256;
     const int fd = socket.native_handle();
     char sink[4096];
     for (int i = 0; i < 16 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
     }
     (void)::send(fd, kAnswer.data(), kAnswer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (refused) refused({"", "", "too_many_connections", 503});
     WriteLogLine(RequestLogLine(address, "-", "-", 503, 0));
     beast::error_code ignored;
-    socket.shutdown(tcp::socket::shutdown_send, ignored);
-    if (lingering < kMaxLingering && !stopping) {
-        std::make_shared<RefusedLinger>(std::move(socket), lingering)->Start();
+    if (closing.fetch_add(1) >= kMostClosing) {
+        --closing;
+        socket.shutdown(asio::socket_base::shutdown_both, ignored);
+        socket.close(ignored);
         return;
     }
-    socket.close(ignored);
+    socket.shutdown(asio::socket_base::shutdown_send, ignored);
+    auto held = std::make_shared<Refused<Socket>>(std::move(socket));
+    held->timer.expires_after(std::chrono::milliseconds(500));
+    held->timer.async_wait([held](beast::error_code) {
+        beast::error_code ignored;
+        held->socket.close(ignored);
+    });
+    DrainRefused(held, closing);
 }
 
 void HttpServer::Impl::StopNow()
@@ -585,8 +649,9 @@ void HttpServer::Impl::StopNow()
     stopping = true;
     beast::error_code ignored;
     acceptor.close(ignored);
+    unixAcceptor.close(ignored);
     if (acceptRetry) acceptRetry->cancel();
-    std::vector<std::shared_ptr<Connection>> open;
+    std::vector<std::shared_ptr<Open>> open;
     {
         std::lock_guard lock(mutex);
         for (const auto& weak : connections) {
@@ -601,7 +666,18 @@ HttpServer::HttpServer(HttpLimits limits, HttpHandler handler)
 {
 }
 
-HttpServer::~HttpServer() { impl_->blocking.join(); }
+HttpServer::~HttpServer()
+{
+    impl_->blocking.join();
+    if (!impl_->unixPath.empty()) ::unlink(impl_->unixPath.c_str());
+}
+
+void HttpServer::TrustProxies(std::vector<AddressRange> proxies)
+{
+    impl_->trustedProxies = std::move(proxies);
+}
+
+void HttpServer::CountRefusals(RefusalCounter counter) { impl_->refused = std::move(counter); }
 
 bool HttpServer::Bind(const std::string& host, int port, std::string& error)
 {
@@ -632,12 +708,60 @@ bool HttpServer::Bind(const std::string& host, int port, std::string& error)
     return true;
 }
 
+// A socket file left by a server that is gone is replaced; anything else at the path is
+// left alone and named.
+bool HttpServer::BindUnix(const std::string& path, int mode, int group, std::string& error)
+{
+    error = "cannot listen on unix:" + path;
+    struct stat there {};
+    if (::lstat(path.c_str(), &there) == 0) {
+        if (!S_ISSOCK(there.st_mode)) {
+            error += ": something that is not a socket is there";
+            return false;
+        }
+        local::socket probe(impl_->io);
+        beast::error_code ec;
+        probe.connect(local::endpoint(path), ec);
+        if (!ec) {
+            error += ": another server listens there";
+            return false;
+        }
+        ::unlink(path.c_str());
+    }
+    beast::error_code ec;
+    local::acceptor& acceptor = impl_->unixAcceptor;
+    acceptor.open(local(), ec);
+    if (!ec) acceptor.bind(local::endpoint(path), ec);
+    if (ec) {
+        error += ": " + ec.message();
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        return false;
+    }
+    impl_->unixPath = path;
+    // Who may connect is said by the file's mode and group, set before the first accept.
+    if ((group >= 0 &&
+         ::chown(path.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0) ||
+        ::chmod(path.c_str(), static_cast<mode_t>(mode)) != 0) {
+        error += ": cannot set its group or mode: " + std::string(std::strerror(errno));
+        return false;
+    }
+    acceptor.listen(SOMAXCONN, ec);
+    if (ec) {
+        error += ": " + ec.message();
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
 int HttpServer::Port() const { return impl_->port; }
 
 void HttpServer::Serve()
 {
-    if (impl_->stopping || !impl_->acceptor.is_open()) return;
-    impl_->Accept();
+    if (impl_->stopping || (!impl_->acceptor.is_open() && !impl_->unixAcceptor.is_open())) return;
+    if (impl_->acceptor.is_open()) impl_->Accept(impl_->acceptor);
+    if (impl_->unixAcceptor.is_open()) impl_->Accept(impl_->unixAcceptor);
     std::vector<std::thread> threads;
     for (int i = 1; i < impl_->limits.ioThreads; ++i) {
         threads.emplace_back([this] { impl_->io.run(); });

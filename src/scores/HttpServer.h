@@ -11,7 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "scores/ClientAddress.h"
 #include "scores/HttpMessage.h"
 
 namespace scores {
@@ -32,6 +35,14 @@ struct HttpLimits {
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+// An answer the layer gives by itself: such a request never reaches the handler.
+struct HttpRefusal {
+    std::string method;  // empty when the request line was never read
+    std::string path;
+    std::string_view reason;
+    int status = 0;
+};
+using RefusalCounter = std::function<void(const HttpRefusal&)>;
 
 class HttpServer {
 public:
@@ -41,6 +52,13 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     bool Bind(const std::string& host, int port, std::string& error);
+    // Listens on a Unix socket at `path` too (or only), the file given `mode` and, unless
+    // -1, `group`. A connection there is a trusted proxy's.
+    bool BindUnix(const std::string& path, int mode, int group, std::string& error);
+    // Before Serve: only these peers may say whom they forward for, and they are held to
+    // the cap of all connections only, not to one address's.
+    void TrustProxies(std::vector<AddressRange> proxies);
+    void CountRefusals(RefusalCounter counter);
     int Port() const;
     // Serves until Stop: then takes no connection more, closes those that are idle or
     // still sending a request, finishes the requests under way and returns.

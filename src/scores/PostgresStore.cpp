@@ -340,6 +340,14 @@ public:
         return entries;
     }
 
+    void Ping() override
+    {
+        Lease lease(*this);
+        if (Run(lease.db, sql::kCountAll).Rows() != 1) {
+            throw std::runtime_error("postgresql: the table has no count");
+        }
+    }
+
 private:
     static void Keep(PGconn* db, const AdminAction& a)
     {

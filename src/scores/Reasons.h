@@ -37,6 +37,7 @@ inline constexpr Reason kReasons[] = {
     {"internal", 500, "the server failed; nothing was stored"},
     {"busy", 503, "every checker is busy; try again in a moment"},
     {"too_many_connections", 503, "too many connections; try again in a moment"},
+    {"database_unavailable", 503, "the database does not answer"},
 };
 
 // The row of a reason, found while compiling: a name not in the table does not build.

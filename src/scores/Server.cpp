@@ -11,6 +11,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
 #include "game/SimulationVersion.h"
 #include "scores/EntriesJson.h"
@@ -138,12 +139,25 @@ std::optional<int64_t> EntryId(const std::string& text)
     return value;
 }
 
+// A route's pattern as the metrics name it: each part matched is named, not counted.
+std::string RouteName(std::string pattern)
+{
+    for (const auto& [part, name] :
+         {std::pair<std::string_view, std::string_view>{"([^/]+)", ":id"}, {".*", "*"}}) {
+        for (size_t at = pattern.find(part); at != std::string::npos; at = pattern.find(part, at)) {
+            pattern.replace(at, part.size(), name);
+        }
+    }
+    return pattern;
+}
+
 }  // namespace
 
 using Matches = std::smatch;
 
 struct ScoreServer::Route {
     std::string method;
+    std::string name;  // the pattern as the metrics say it: "/api/scores/:id"
     std::regex pattern;
     std::function<void(const HttpRequest&, const Matches&, HttpResponse&)> answer;
 };
@@ -152,8 +166,25 @@ ScoreServer::ScoreServer(Store& store, WorkerPool& pool, ServerSettings settings
     : store_(store), pool_(pool), settings_(std::move(settings))
 {
     Routes();
+    AdminRoutes();
+    pool_.ReportTo(metrics_);
     http_ = std::make_unique<HttpServer>(
-        settings_.http, [this](const HttpRequest& request) { return Answer(request); });
+        settings_.http, [this](const HttpRequest& request) { return Answer(routes_, request); });
+    http_->TrustProxies(settings_.trustedProxies);
+    // A request the HTTP layer refused is counted under the route it was for, and a
+    // submission refused there (too large, say) among the submissions.
+    http_->CountRefusals([this](const HttpRefusal& refusal) {
+        for (const Route& route : routes_) {
+            if (route.method == refusal.method && std::regex_match(refusal.path, route.pattern)) {
+                metrics_.CountRequest(route.name, refusal.status);
+                if (route.method == "POST" && route.name == "/api/scores") {
+                    metrics_.CountSubmission(refusal.reason);
+                }
+                return;
+            }
+        }
+        metrics_.CountRequest("other", refusal.status);
+    });
 }
 
 ScoreServer::~ScoreServer() = default;
@@ -163,29 +194,115 @@ bool ScoreServer::Bind(const std::string& host, int port, std::string& error)
     return http_->Bind(host, port, error);
 }
 
-void ScoreServer::Serve() { http_->Serve(); }
-void ScoreServer::Stop() { http_->Stop(); }
+bool ScoreServer::BindUnix(const std::string& path, int mode, int group, std::string& error)
+{
+    return http_->BindUnix(path, mode, group, error);
+}
+
+bool ScoreServer::BindAdmin(const std::string& host, int port, std::string& error)
+{
+    // A scraper and a health check: a few small requests at a time, no bodies.
+    HttpLimits limits;
+    limits.maxConnections = 64;
+    limits.maxConnectionsPerAddress = 16;
+    limits.maxBodyBytes = 1024;
+    limits.maxFormBodyBytes = 0;
+    limits.ioThreads = 1;
+    limits.handlerThreads = 2;
+    admin_ = std::make_unique<HttpServer>(
+        limits, [this](const HttpRequest& request) { return Answer(adminRoutes_, request); });
+    if (admin_->Bind(host, port, error)) return true;
+    error += " (--admin-bind)";
+    admin_.reset();
+    return false;
+}
+
+void ScoreServer::Serve()
+{
+    std::thread admin;
+    if (admin_) admin = std::thread([this] { admin_->Serve(); });
+    http_->Serve();
+    if (admin.joinable()) {
+        admin_->Stop();
+        admin.join();
+    }
+}
+
+void ScoreServer::Stop()
+{
+    http_->Stop();
+    if (admin_) admin_->Stop();
+}
+
+template <class Read>
+auto ScoreServer::Timed(Read read)
+{
+    const auto started = std::chrono::steady_clock::now();
+    auto result = read();
+    metrics_.ObserveRead(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    return result;
+}
 
 // The first route whose method and whole path match, in the order they were added.
-HttpResponse ScoreServer::Answer(const HttpRequest& request)
+HttpResponse ScoreServer::Answer(const std::vector<Route>& routes, const HttpRequest& request)
 {
     HttpResponse response;
     Matches matches;
-    for (const Route& route : routes_) {
+    for (const Route& route : routes) {
         if (route.method == request.method &&
             std::regex_match(request.path, matches, route.pattern)) {
-            route.answer(request, matches, response);
+            try {
+                route.answer(request, matches, response);
+            } catch (...) {
+                metrics_.CountRequest(route.name, ReasonNamed("internal").status);
+                throw;
+            }
+            metrics_.CountRequest(route.name, response.status);
+            if (route.method == "POST" && route.name == "/api/scores") {
+                metrics_.CountSubmission(response.status == 201    ? "listed"
+                                         : response.reason.empty() ? "other"
+                                                                   : response.reason);
+            }
             return response;
         }
     }
     Send(response, Refuse(ReasonNamed("not_found")));
+    metrics_.CountRequest("other", response.status);
     return response;
+}
+
+void ScoreServer::AdminRoutes()
+{
+    const auto Add = [this](const char* method, const char* path, auto answer) {
+        adminRoutes_.push_back({method, path, std::regex(path), std::move(answer)});
+    };
+    Add("GET", "/healthz", [this](const HttpRequest&, const Matches&, HttpResponse& res) {
+        try {
+            store_.Ping();
+            SendJson(res, 200, {{"status", "ok"}});
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "korvald-scores: health check: %s\n", error.what());
+            res.SetHeader("Retry-After", "5");
+            Send(res, Refuse(ReasonNamed("database_unavailable"), error.what()));
+        }
+    });
+    Add("GET", "/metrics", [this](const HttpRequest&, const Matches&, HttpResponse& res) {
+        res.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        res.body = metrics_.Text([this]() -> int64_t {
+            try {
+                return store_.Best(0, 0, 0).total;
+            } catch (const std::exception&) {
+                return -1;
+            }
+        });
+    });
 }
 
 void ScoreServer::Routes()
 {
     const auto Add = [this](const char* method, const char* pattern, auto answer) {
-        routes_.push_back({method, std::regex(pattern), std::move(answer)});
+        routes_.push_back({method, RouteName(pattern), std::regex(pattern), std::move(answer)});
     };
     // True when the address has sent more requests of this kind than the limit allows.
     auto limited = [this](const HttpRequest& req, HttpResponse& res, const char* kind) {
@@ -221,8 +338,8 @@ void ScoreServer::Routes()
             const int64_t claimed = submission.score;
             const std::optional<Ticket> ticket = store_.FindTicket(ticketId);
             const int64_t now = NowMs();
-            if (const std::optional<Refusal> refusal = RefuseBeforePlay(
-                    submission, ticket, now, settings_.ticketLifetimeMs, store_)) {
+            if (const std::optional<Refusal> refusal =
+                    RefuseBeforePlay(submission, ticket, now, settings_.ticketLifetimeMs, store_)) {
                 return Send(res, *refusal);
             }
 
@@ -282,14 +399,15 @@ void ScoreServer::Routes()
             return Send(res, Refuse(ReasonNamed("parse_error"),
                                     "period is all, day or week; offset from 0; limit 1 to 100"));
         }
-        const Page page = store_.Best(PeriodStartMs(period, NowMs()), *offset, *limit);
+        const Page page =
+            Timed([&] { return store_.Best(PeriodStartMs(period, NowMs()), *offset, *limit); });
         SendJsonText(res, 200, EntriesJson(page.entries, page.total));
     });
 
     Add("GET", R"(/api/scores/([^/]+))",
         [this](const HttpRequest&, const Matches& matches, HttpResponse& res) {
             const auto id = EntryId(matches[1].str());
-            const auto entry = id ? store_.FindEntry(*id) : std::nullopt;
+            const auto entry = id ? Timed([&] { return store_.FindEntry(*id); }) : std::nullopt;
             if (!entry) return Send(res, Refuse(ReasonNamed("not_found"), "no such entry"));
             std::string body;
             AppendEntryJson(body, *entry);
@@ -303,13 +421,15 @@ void ScoreServer::Routes()
             const auto id = EntryId(matches[1].str());
             const auto entry = id ? store_.FindEntry(*id) : std::nullopt;
             if (!entry) return Send(res, Refuse(ReasonNamed("not_found"), "no such entry"));
-            SendJsonText(res, 200, EntriesJson(store_.Around(*entry, *n), std::nullopt));
+            SendJsonText(
+                res, 200,
+                EntriesJson(Timed([&] { return store_.Around(*entry, *n); }), std::nullopt));
         });
 
     Add("GET", R"(/api/scores/([^/]+)/recording)",
         [this](const HttpRequest&, const Matches& matches, HttpResponse& res) {
             const auto id = EntryId(matches[1].str());
-            const auto text = id ? store_.Recording(*id) : std::nullopt;
+            const auto text = id ? Timed([&] { return store_.Recording(*id); }) : std::nullopt;
             if (!text) return Send(res, Refuse(ReasonNamed("not_found"), "no such entry"));
             res.contentType = "text/plain; charset=utf-8";
             res.body = std::move(*text);
@@ -335,7 +455,9 @@ void ScoreServer::Routes()
             view.around = entry->id;
             view.entries = store_.Around(*entry, 25);
         } else {
-            Page page = store_.Best(PeriodStartMs(view.period, NowMs()), view.offset, kTableRows);
+            Page page = Timed([&] {
+                return store_.Best(PeriodStartMs(view.period, NowMs()), view.offset, kTableRows);
+            });
             view.entries = std::move(page.entries);
             view.total = page.total;
         }

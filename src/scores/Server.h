@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "scores/ClientAddress.h"
 #include "scores/HttpServer.h"
+#include "scores/Metrics.h"
 
 namespace scores {
 
@@ -23,6 +25,8 @@ struct ServerSettings {
     // The HTTP layer's limits. Bodies larger than its cap (a recording at its own cap,
     // escaped in JSON, plus the other fields) are refused before they are read.
     HttpLimits http;
+    // Only these may say whom they forward for (X-Forwarded-For, Forwarded).
+    std::vector<AddressRange> trustedProxies;
 };
 
 class ScoreServer {
@@ -32,7 +36,12 @@ public:
 
     // Binds; false with a message when the address cannot be used. Port 0 picks a free one.
     bool Bind(const std::string& host, int port, std::string& error);
+    // The public routes on a Unix socket too (or only): see HttpServer::BindUnix.
+    bool BindUnix(const std::string& path, int mode, int group, std::string& error);
+    // /healthz and /metrics, on an address of their own (never on the public one).
+    bool BindAdmin(const std::string& host, int port, std::string& error);
     int Port() const { return http_->Port(); }
+    int AdminPort() const { return admin_ ? admin_->Port() : 0; }
     // Serves until Stop; requests under way are finished first.
     void Serve();
     void Stop();
@@ -41,12 +50,19 @@ public:
 
 private:
     void Routes();
-    HttpResponse Answer(const HttpRequest& request);
+    void AdminRoutes();
+    HttpResponse Answer(const std::vector<Route>& routes, const HttpRequest& request);
+    // A read of the store, timed for the metrics.
+    template <class Read>
+    auto Timed(Read read);
     Store& store_;
     WorkerPool& pool_;
     ServerSettings settings_;
     std::vector<Route> routes_;
+    std::vector<Route> adminRoutes_;
+    Metrics metrics_;
     std::unique_ptr<HttpServer> http_;
+    std::unique_ptr<HttpServer> admin_;
 };
 
 }  // namespace scores

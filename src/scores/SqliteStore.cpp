@@ -399,6 +399,25 @@ public:
         return entries;
     }
 
+    // A connection of its own, opened read-only and never created: a pooled one would go
+    // on reading a file deleted or replaced under it, and a new one of the pool would make
+    // an empty database where the file went missing.
+    void Ping() override
+    {
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(path_.c_str(), &db,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        Connection connection(db);  // closes it, opened or not
+        if (rc != SQLITE_OK) {
+            throw std::runtime_error("cannot open the database " + path_ + ": " +
+                                     (db ? sqlite3_errmsg(db) : "out of memory"));
+        }
+        sqlite3_busy_timeout(db, 2000);
+        // The kept count: one row, there once the tables are.
+        Statement s(connection, sql::kCountAll);
+        if (!s.Step()) throw std::runtime_error("the database " + path_ + " has no count");
+    }
+
 private:
     static void Keep(Connection& db, const AdminAction& a)
     {

@@ -150,6 +150,9 @@ public:
                                                    const std::optional<std::string>& name) = 0;
     // Listed entries with an id above `afterId`, by id, at most `most`.
     virtual std::vector<CheckedEntry> ListedAfter(int64_t afterId, int64_t most) = 0;
+    // A cheap question to the database, for the health check: returns when it answers
+    // with its tables in place, throws std::runtime_error with one line when not.
+    virtual void Ping() = 0;
 };
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL, anything else is a SQLite

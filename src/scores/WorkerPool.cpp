@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -213,13 +214,21 @@ std::optional<WorkerAnswer> WorkerPool::Verify(std::string_view recording, int g
         if (idle_.empty()) {
             if (waiting_ >= queueLimit_) return std::nullopt;
             ++waiting_;
+            if (metrics_) metrics_->SetQueueLength(waiting_);
             freed_.wait(lock, [this] { return !idle_.empty(); });
             --waiting_;
+            if (metrics_) metrics_->SetQueueLength(waiting_);
         }
         index = idle_.back();
         idle_.pop_back();
     }
+    if (metrics_) metrics_->CheckStarted();
+    const auto started = std::chrono::steady_clock::now();
     WorkerAnswer answer = Ask(workers_[index], recording, game);
+    if (metrics_) {
+        metrics_->CheckEnded(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
     {
         std::lock_guard lock(mutex_);
         idle_.push_back(index);

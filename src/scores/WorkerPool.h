@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scores/Metrics.h"
 #include "scores/Verifier.h"
 
 namespace scores {
@@ -37,6 +38,10 @@ public:
     // is full.
     std::optional<WorkerAnswer> Verify(std::string_view recording, int game);
 
+    // Counts the checks under way, the queue and each check's time into `metrics` from
+    // now on (before the first Verify).
+    void ReportTo(Metrics& metrics) { metrics_ = &metrics; }
+
 private:
     struct Worker {
         int pid = -1;
@@ -55,6 +60,7 @@ private:
     std::vector<Worker> workers_;
     std::vector<size_t> idle_;
     int waiting_ = 0;
+    Metrics* metrics_ = nullptr;
 };
 
 // Removes the scratch folders in `folder` that workers killed outright left behind: only

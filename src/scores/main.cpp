@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: MIT
 // korvald-scores: the score table that plays every submitted game again before it lists
 // it.
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +20,7 @@
 
 #include "io/StandardStreams.h"
 #include "scores/Admin.h"
+#include "scores/ClientAddress.h"
 #include "scores/Recording.h"
 #include "scores/Server.h"
 #include "scores/Store.h"
@@ -43,6 +46,23 @@ std::string Usage()
            "  --bind ADDRESS       the address to listen on (default 127.0.0.1, this machine "
            "only)\n"
            "  --port N             the port (default 8080; 0 picks a free one)\n"
+           "  --listen unix:PATH   listen on a Unix socket at PATH (for a reverse proxy on this\n"
+           "                       machine; mode 0660): instead of TCP, or beside it when\n"
+           "                       --bind or --port is given too. A connection there is a\n"
+           "                       trusted proxy's\n"
+           "  --socket-group NAME  the Unix socket's group (default: the server's own), so\n"
+           "                       that a proxy of that group (www-data) can connect\n"
+           "  --trusted-proxy ADDRESS\n"
+           "                       an address or range (10.0.0.0/8, ::1) whose X-Forwarded-For\n"
+           "                       or Forwarded is believed; repeatable. From anybody else those\n"
+           "                       headers are ignored. The rate limits and the log count the\n"
+           "                       client it names; its connections are held to\n"
+           "                       --max-connections only, not to the per-address cap\n"
+           "  --admin-bind ADDRESS:PORT\n"
+           "                       where GET /healthz and GET /metrics are served, never on the\n"
+           "                       public port (default 127.0.0.1:8081, this machine only: when\n"
+           "                       that port is taken the server warns and goes on without\n"
+           "                       them; given, it must be had). off: nowhere\n"
            "  --db WHERE           a SQLite file (default ./scores.db) or a PostgreSQL\n"
            "                       connection string (postgresql://...)\n"
            "  --art FOLDER         the game's art (default: art beside this program, else ./art)\n"
@@ -110,6 +130,12 @@ std::string Usage()
 struct Options {
     std::string bind = "127.0.0.1";
     int port = 8080;
+    bool tcpGiven = false;  // --bind or --port: TCP beside a Unix socket
+    std::string unixPath;
+    int socketGroup = -1;
+    std::string adminHost = "127.0.0.1";
+    int adminPort = 8081;  // -1: off
+    bool adminGiven = false;
     std::string db = "scores.db";
     std::string art;
     int workers = 0;
@@ -122,6 +148,24 @@ bool ParseInt(const std::string& text, int64_t low, int64_t high, int64_t& value
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty() && value >= low && value <= high;
+}
+
+// "127.0.0.1:8081", "[::1]:8081", "localhost:8081".
+bool ParseHostPort(const std::string& text, std::string& host, int& port)
+{
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    host = text.substr(0, colon);
+    if (host.front() == '[') {
+        if (host.size() < 3 || host.back() != ']') return false;
+        host = host.substr(1, host.size() - 2);
+    } else if (host.find(':') != std::string::npos) {
+        return false;  // an IPv6 address goes in brackets
+    }
+    int64_t n = 0;
+    if (!ParseInt(text.substr(colon + 1), 0, 65535, n)) return false;
+    port = static_cast<int>(n);
+    return true;
 }
 
 int Fail(const std::string& message)
@@ -175,9 +219,45 @@ int main(int argc, char** argv)
             return 0;
         } else if (name == "--bind") {
             if (!value(o.bind) || o.bind.empty()) return Fail("--bind needs an address");
+            o.tcpGiven = true;
         } else if (name == "--port") {
             if (!number(0, 65535, n)) return Fail("--port needs a number from 0 to 65535");
             o.port = static_cast<int>(n);
+            o.tcpGiven = true;
+        } else if (name == "--listen") {
+            std::string where;
+            if (!value(where) || where.rfind("unix:", 0) != 0 || where.size() == 5 ||
+                where[5] != '/') {
+                return Fail("--listen needs unix:PATH, with an absolute path");
+            }
+            if (where.size() - 5 >= sizeof(sockaddr_un{}.sun_path)) {
+                return Fail("--listen: the socket's path is longer than " +
+                            std::to_string(sizeof(sockaddr_un{}.sun_path) - 1) + " bytes");
+            }
+            o.unixPath = where.substr(5);
+        } else if (name == "--socket-group") {
+            std::string group;
+            if (!value(group) || group.empty()) return Fail("--socket-group needs a group's name");
+            const struct group* found = getgrnam(group.c_str());
+            if (!found) return Fail("--socket-group: no group named '" + group + "'");
+            o.socketGroup = static_cast<int>(found->gr_gid);
+        } else if (name == "--trusted-proxy") {
+            std::string text;
+            const auto range = value(text) ? scores::ParseAddressRange(text) : std::nullopt;
+            if (!range) {
+                return Fail("--trusted-proxy needs an address or a range (10.0.0.0/8, ::1), not '" +
+                            text + "'");
+            }
+            o.settings.trustedProxies.push_back(*range);
+        } else if (name == "--admin-bind") {
+            std::string where;
+            if (!value(where)) return Fail("--admin-bind needs ADDRESS:PORT or off");
+            o.adminGiven = true;
+            if (where == "off") {
+                o.adminPort = -1;
+            } else if (!ParseHostPort(where, o.adminHost, o.adminPort)) {
+                return Fail("--admin-bind needs ADDRESS:PORT (127.0.0.1:8081, [::1]:8081) or off");
+            }
         } else if (name == "--db") {
             if (!value(o.db) || o.db.empty())
                 return Fail("--db needs a file or a connection string");
@@ -299,13 +379,33 @@ int main(int argc, char** argv)
     scores::WorkerPool pool(program, o.art, o.workers, o.queue);
     scores::ScoreServer server(*store, pool, o.settings);
     std::string error;
-    if (!server.Bind(o.bind, o.port, error)) {
+    const bool tcp = o.unixPath.empty() || o.tcpGiven;
+    if ((tcp && !server.Bind(o.bind, o.port, error)) ||
+        (!o.unixPath.empty() && !server.BindUnix(o.unixPath, 0660, o.socketGroup, error))) {
         std::fprintf(stderr, "korvald-scores: %s\n", error.c_str());
         return 1;
     }
+    std::string admin = "no health or metrics (--admin-bind off)";
+    if (o.adminPort >= 0) {
+        if (server.BindAdmin(o.adminHost, o.adminPort, error)) {
+            const bool v6 = o.adminHost.find(':') != std::string::npos;
+            admin = "health and metrics at http://" + (v6 ? "[" + o.adminHost + "]" : o.adminHost) +
+                    ":" + std::to_string(server.AdminPort()) + "/";
+        } else if (o.adminGiven) {
+            std::fprintf(stderr, "korvald-scores: %s\n", error.c_str());
+            return 1;
+        } else {
+            std::fprintf(stderr,
+                         "korvald-scores: warning: %s: going on without /healthz and /metrics\n",
+                         error.c_str());
+            admin = "no health or metrics (the port is taken)";
+        }
+    }
     const bool postgres = o.db.rfind("postgres", 0) == 0;
-    std::printf("korvald-scores: serving http://%s:%d/ from %s, %d checkers\n", o.bind.c_str(),
-                server.Port(), postgres ? "PostgreSQL" : ("SQLite " + o.db).c_str(), o.workers);
+    std::string where = tcp ? "http://" + o.bind + ":" + std::to_string(server.Port()) + "/" : "";
+    if (!o.unixPath.empty()) where += (tcp ? " and unix:" : "unix:") + o.unixPath;
+    std::printf("korvald-scores: serving %s from %s, %d checkers; %s\n", where.c_str(),
+                postgres ? "PostgreSQL" : ("SQLite " + o.db).c_str(), o.workers, admin.c_str());
     std::fflush(stdout);
 
     std::atomic<bool> signalled = false;

@@ -53,7 +53,10 @@ Flood SendUntilAnswered(int port, const std::string& head, const std::string& pi
 std::string Exchange(int port, const std::string& request, std::chrono::milliseconds limit = 5s)
 {
     RawSocket socket(port);
-    if (!socket.Open() || !socket.Send(request)) return {};
+    if (!socket.Open()) return {};
+    // A server may answer before the request is all sent (a refusal at the door): the
+    // answer is read all the same.
+    socket.Send(request);
     return socket.ReadAll(limit);
 }
 

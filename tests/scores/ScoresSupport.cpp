@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -75,6 +76,10 @@ ServerProcess::ServerProcess(const std::string& db, std::vector<std::string> ext
                                      db,
                                      "--art",
                                      std::string(KORVALD_BUILD_DIR) + "/art"};
+    // Health and metrics on a free port of their own, so that servers run side by side.
+    if (std::find(extraArgs.begin(), extraArgs.end(), "--admin-bind") == extraArgs.end()) {
+        args.insert(args.end(), {"--admin-bind", "127.0.0.1:0"});
+    }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -96,6 +101,10 @@ ServerProcess::ServerProcess(const std::string& db, std::vector<std::string> ext
     close(out[0]);
     const size_t colon = line.find("127.0.0.1:");
     if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 10);
+    // "...; health and metrics at http://127.0.0.1:PORT/"
+    const size_t admin = line.find("metrics at http://127.0.0.1:");
+    if (admin != std::string::npos) adminPort_ = std::atoi(line.c_str() + admin + 28);
+    firstLine_ = line;
 }
 
 ServerProcess::~ServerProcess()
@@ -128,6 +137,13 @@ httplib::Client ServerProcess::Client() const
     httplib::Client client("127.0.0.1", port_);
     client.set_read_timeout(120, 0);
     client.set_write_timeout(30, 0);
+    return client;
+}
+
+httplib::Client ServerProcess::AdminClient() const
+{
+    httplib::Client client("127.0.0.1", adminPort_);
+    client.set_read_timeout(30, 0);
     return client;
 }
 

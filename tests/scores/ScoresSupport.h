@@ -48,6 +48,11 @@ public:
 
     bool Started() const { return port_ > 0; }
     int Port() const { return port_; }
+    // Where /healthz and /metrics are served; 0 when nowhere.
+    int AdminPort() const { return adminPort_; }
+    httplib::Client AdminClient() const;
+    // What the server said as it started.
+    const std::string& FirstLine() const { return firstLine_; }
     pid_t Pid() const { return pid_; }
     httplib::Client Client() const;
     // Sends SIGTERM and waits; the exit status.
@@ -58,6 +63,8 @@ public:
 private:
     pid_t pid_ = -1;
     int port_ = 0;
+    int adminPort_ = 0;
+    std::string firstLine_;
     std::filesystem::path logPath_;
 };
 

@@ -28,7 +28,7 @@ ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16} "$build/korvald-scores" --po
     --workers 2 --max-connections-per-address 4000 >"$work/out" 2>"$work/log" &
 server=$!
 for _ in $(seq 100); do grep -q 'http://' "$work/out" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -n 's|.*http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$work/out")
+port=$(sed -n 's|^korvald-scores: serving http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$work/out")
 [ -n "$port" ] || { echo "slowhttp.sh: the server did not start" >&2; cat "$work/log" >&2; exit 1; }
 url=http://127.0.0.1:$port
 
