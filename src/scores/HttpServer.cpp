@@ -201,6 +201,9 @@ void DrainRefused(std::shared_ptr<Refused<Socket>> held, std::atomic<int>& closi
                                  });
 }
 
+// What a closing connection reads and drops at most before it closes anyway.
+constexpr size_t kLingerBytes = 16u << 20;
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -514,7 +517,10 @@ private:
     }
 
     // The answer is out: say no more, read (and drop) what the client still sends for a
-    // moment, so that it sees the answer rather than a reset, then close.
+    // moment, so that it sees the answer rather than a reset, then close. A client still
+    // sending the rest of a body refused for its size is read to its end if that comes
+    // within the second: dropped bytes cost no memory, and closing on them would reset
+    // the connection and take the 413 with it.
     void Linger()
     {
         beast::error_code ignored;
@@ -525,7 +531,7 @@ private:
 
     void Drain()
     {
-        if (drained_ > 256 * 1024) return Close();
+        if (drained_ > kLingerBytes) return Close();
         stream_.async_read_some(asio::buffer(scratch_),
                                 [self = this->shared_from_this()](beast::error_code ec, size_t n) {
                                     if (ec) return self->Close();
