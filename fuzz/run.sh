@@ -14,7 +14,7 @@ shift $(($# >= 2 ? 2 : 1))
 targets=("$@")
 if ((${#targets[@]} == 0)); then
     targets=(fuzz_font_metrics fuzz_settings fuzz_input_script fuzz_options fuzz_bmp_sheet fuzz_wav
-             fuzz_submission)
+             fuzz_submission fuzz_proxy_headers)
 fi
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/korvald-fuzz.XXXXXX")"
