@@ -3,6 +3,7 @@
 
 #include "scores/HttpServer.h"
 
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -199,6 +200,16 @@ void DrainRefused(std::shared_ptr<Refused<Socket>> held, std::atomic<int>& closi
                                      held->timer.cancel();
                                      --closing;
                                  });
+}
+
+// The cores this process may run on (taskset, a unit's CPUAffinity=, a container's
+// cpuset), not every core of the machine: a thread more than there are cores only waits.
+int UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::clamp(CPU_COUNT(&set), 1, 64);
 }
 
 // What a closing connection reads and drops at most before it closes anyway.
@@ -769,7 +780,8 @@ void HttpServer::Serve()
     if (impl_->acceptor.is_open()) impl_->Accept(impl_->acceptor);
     if (impl_->unixAcceptor.is_open()) impl_->Accept(impl_->unixAcceptor);
     std::vector<std::thread> threads;
-    for (int i = 1; i < impl_->limits.ioThreads; ++i) {
+    const int ioThreads = impl_->limits.ioThreads > 0 ? impl_->limits.ioThreads : UsableCores();
+    for (int i = 1; i < ioThreads; ++i) {
         threads.emplace_back([this] { impl_->io.run(); });
     }
     impl_->io.run();

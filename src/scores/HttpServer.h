@@ -30,7 +30,7 @@ struct HttpLimits {
     int writeTimeoutMs = 30'000;  // for the whole answer
     int maxConnections = 4096;
     int maxConnectionsPerAddress = 64;
-    int ioThreads = 2;
+    int ioThreads = 0;  // 0: one for each core the process may run on
     int handlerThreads = 8;  // routes under way at once
 };
 

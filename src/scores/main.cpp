@@ -111,9 +111,8 @@ std::string Usage()
            "  --send-timeout S     seconds for an answer to be taken (default " +
            s(d.writeTimeoutMs) +
            ")\n"
-           "  --io-threads N       threads reading and writing connections (default " +
-           n(d.ioThreads) +
-           ")\n"
+           "  --io-threads N       threads reading and writing connections (default: one for\n"
+           "                       each core this process may run on)\n"
            "\n"
            "  --relax-real-time    FOR TESTS ONLY: accept games submitted sooner than they could\n"
            "                       have been played (20 ms a frame); never use it for a real "
