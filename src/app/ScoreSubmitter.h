@@ -25,6 +25,8 @@ struct ScoreServerLink {
     std::unique_ptr<net::ScoreServer> server;
     std::optional<net::ScoreTicket> ticket;
     std::string url;
+    // The day's seed to practise on when the day's attempts are used: nothing is sent.
+    std::optional<uint32_t> practiceSeed;
 };
 
 // The server named by the command line, else by the settings file (`fromSettings`, whose

@@ -5,6 +5,7 @@
 // with every name that looks like it; the operator frees names and bans keys; a key
 // holds only a few unused tickets.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <set>
 #include <tuple>
@@ -12,7 +13,10 @@
 #include "Backends.h"
 #include "ScoresSupport.h"
 #include "game/SimulationVersion.h"
+#include "scores/NameSkeleton.h"
 #include "scores/Recording.h"
+#include "scores/SqlText.h"
+#include "scores/Store.h"
 #include "scores/Verifier.h"
 #include "support/Command.h"
 
@@ -430,5 +434,53 @@ TEST_P(Daily, ThreeAttemptsAKeyADayAndAGameCountsForItsTicketsDay)
 
 INSTANTIATE_TEST_SUITE_P(Databases, Daily, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto& info) { return BackendName(info.param); });
+
+}  // namespace
+
+namespace {
+
+// A table of before keys: the names in it are reserved as it gets keys, and only the
+// operator frees one.
+TEST(PlayersMigration, NamesListedBeforeKeysAreReservedUntilReleased)
+{
+    GameDir dir(false);
+    const std::string path = (dir / "old.db").string();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        std::string sql = "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY);";
+        for (const scores::sql::Migration& m : scores::sql::kSqliteMigrations) {
+            if (m.version >= scores::sql::kReserveNamesAt) break;
+            sql += m.sql;
+            sql += ";INSERT INTO schema_migrations VALUES (" + std::to_string(m.version) + ");";
+        }
+        sql +=
+            "INSERT INTO tickets (id, seed, issued_ms) VALUES ('t', 1, 0);"
+            "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording) "
+            "VALUES ('t', 0, 'Bob', 10, 100, 0, 'seed 1');";
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+    const auto store = scores::OpenStore(path);
+    store->AddTicket({"u", 1, 0, 0, "key", 1});
+    const auto listing = [&](const std::string& name) {
+        return store->AddEntry(
+            {"u", 0, name, 5, 100, 1, "seed 1", "key", scores::NameSkeleton(name).value()});
+    };
+    const scores::EntryAdded taken = listing("B0B");
+    EXPECT_EQ(taken.outcome, scores::EntryAdded::Outcome::NameTaken);
+    EXPECT_TRUE(taken.reserved);
+    const auto holder = store->FindName(scores::NameSkeleton("bob").value());
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->name, "Bob");
+    EXPECT_EQ(holder->key, "");
+    EXPECT_EQ(store->GamesOf(*holder, 0, 10).total, 1) << "a reserved name is its own player";
+
+    EXPECT_TRUE(store->ReleaseName(scores::NameSkeleton("bob").value(), "bob", 5, "asked"));
+    EXPECT_EQ(listing("B0B").outcome, scores::EntryAdded::Outcome::Listed);
+}
 
 }  // namespace
