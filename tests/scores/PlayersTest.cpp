@@ -5,6 +5,7 @@
 // with every name that looks like it; the operator frees names and bans keys; a key
 // holds only a few unused tickets.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <set>
@@ -441,28 +442,37 @@ namespace {
 
 // A table of before keys: the names in it are reserved as it gets keys, and only the
 // operator frees one.
-TEST(PlayersMigration, NamesListedBeforeKeysAreReservedUntilReleased)
+class PlayersMigration : public OnEachDatabase {};
+
+TEST_P(PlayersMigration, NamesListedBeforeKeysAreReservedUntilReleased)
 {
-    GameDir dir(false);
-    const std::string path = (dir / "old.db").string();
-    {
+    const std::string& path = database_->Where();
+    const bool sqlite = GetParam() == Backend::Sqlite;
+    std::string sql = "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY);";
+    for (const scores::sql::Migration& m :
+         sqlite ? scores::sql::kSqliteMigrations : scores::sql::kPostgresMigrations) {
+        if (m.version >= scores::sql::kReserveNamesAt) break;
+        sql += m.sql;
+        sql += ";INSERT INTO schema_migrations VALUES (" + std::to_string(m.version) + ");";
+    }
+    sql +=
+        "INSERT INTO tickets (id, seed, issued_ms) VALUES ('t', 1, 0);"
+        "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording) "
+        "VALUES ('t', 0, 'Bob', 10, 100, 0, 'seed 1');";
+    if (sqlite) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        std::string sql = "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY);";
-        for (const scores::sql::Migration& m : scores::sql::kSqliteMigrations) {
-            if (m.version >= scores::sql::kReserveNamesAt) break;
-            sql += m.sql;
-            sql += ";INSERT INTO schema_migrations VALUES (" + std::to_string(m.version) + ");";
-        }
-        sql +=
-            "INSERT INTO tickets (id, seed, issued_ms) VALUES ('t', 1, 0);"
-            "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording) "
-            "VALUES ('t', 0, 'Bob', 10, 100, 0, 'seed 1');";
         char* error = nullptr;
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
             << (error ? error : "");
         sqlite3_free(error);
         sqlite3_close(db);
+    } else {
+        PGconn* db = PQconnectdb(path.c_str());
+        PGresult* done = PQexec(db, sql.c_str());
+        EXPECT_EQ(PQresultStatus(done), PGRES_COMMAND_OK) << PQresultErrorMessage(done);
+        PQclear(done);
+        PQfinish(db);
     }
     const auto store = scores::OpenStore(path);
     store->AddTicket({"u", 1, 0, 0, "key", 1});
@@ -482,5 +492,9 @@ TEST(PlayersMigration, NamesListedBeforeKeysAreReservedUntilReleased)
     EXPECT_TRUE(store->ReleaseName(scores::NameSkeleton("bob").value(), "bob", 5, "asked"));
     EXPECT_EQ(listing("B0B").outcome, scores::EntryAdded::Outcome::Listed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, PlayersMigration,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const auto& info) { return BackendName(info.param); });
 
 }  // namespace
