@@ -116,7 +116,8 @@ int Run(const Options& options, const RunHooks& hooks)
     if (scores.ticket) {
         run.Add<ScoreSubmitter>(
             *scores.server, *recording,
-            ChoosePlayerName(options.playerName, settings.PlayerName(), *scores.ticket));
+            ChoosePlayerName(options.playerName, settings.PlayerName(), *scores.ticket),
+            options.daily);
     }
     if (recording) run.Add(std::move(recording));
     if (!options.shots.empty()) run.Add<FrameShots>(options.shots);

@@ -92,7 +92,14 @@ void ScoreSubmitter::AfterFrame(TForm1& form, RunStatus&)
 {
     const bool over = form.Play.GameState == gsGameOverInit;
     if (over && !wasOver_) {
-        server_.Submit({++games_, name_, form.Play.Score, kSimulationVersion, recording_.Text()});
+        if (!firstGameOnly_ || games_ == 0) {
+            server_.Submit(
+                {++games_, name_, form.Play.Score, kSimulationVersion, recording_.Text()});
+        } else if (games_++ == 1) {
+            Say("the daily challenge lists only a run's first game: this one and those after it "
+                "are not sent");
+            cdx::ShowNote("Daily: only the first game counts");
+        }
     }
     wasOver_ = over;
     for (const net::ScoreAnswer& answer : server_.TakeAnswers()) Tell(answer, true);

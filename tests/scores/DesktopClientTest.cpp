@@ -216,17 +216,22 @@ TEST(DesktopClient, TheDailyChallengeIsTheDaysSeedThreeTimesThenPractice)
     GameDir dir;
     const TestPlayer player = PlayerNumber(7);
     dir.Write("KorvaldPlayer.key", net::PlayerKeyText(player.seed));
-    const auto play = [&] {
-        return RunGame(dir, OneGameKeys(),
-                       {"--frames", std::to_string(kOneGameFrames), "--record", "rec.txt",
-                        "--daily", "--player-name", "Dee", "--score-server", Url(server.Port())});
+    const auto play = [&](const std::string& keys, long frames) {
+        return RunGame(dir, keys,
+                       {"--frames", std::to_string(frames), "--record", "rec.txt", "--daily",
+                        "--player-name", "Dee", "--score-server", Url(server.Port())});
     };
-    const GameResult first = play();
+    // Two games: the daily ticket lists the first alone, and the second is not sent.
+    const GameResult first = play(TwoGameKeys(), kTwoGameFrames);
     EXPECT_EQ(first.exitCode, 0) << first.output;
     EXPECT_NE(first.output.find("playing the daily challenge"), std::string::npos) << first.output;
     EXPECT_NE(dir.Read("rec.txt").find("seed " + std::to_string(seed) + "\n"), std::string::npos);
     const Reply daily = Get(client, "/api/scores?period=daily");
     EXPECT_EQ(daily.body.value("total", -1), 1) << daily.text << first.output;
+    EXPECT_NE(first.output.find("game 1, score"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("lists only a run's first game"), std::string::npos)
+        << first.output;
+    EXPECT_EQ(first.output.find("ticket_used"), std::string::npos) << first.output;
 
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(PostJson(client, "/api/tickets",
@@ -234,7 +239,7 @@ TEST(DesktopClient, TheDailyChallengeIsTheDaysSeedThreeTimesThenPractice)
                       .status,
                   201);
     }
-    const GameResult practice = play();
+    const GameResult practice = play(OneGameKeys(), kOneGameFrames);
     EXPECT_EQ(practice.exitCode, 0) << practice.output;
     EXPECT_NE(practice.output.find("practising on the day's seed"), std::string::npos)
         << practice.output;
