@@ -193,6 +193,7 @@ int64_t ScoreServer::NowUs() const
     const std::optional<int64_t> ms = ReadTestClock(settings_.testClockFile);
     return ms ? *ms * 1000 : SystemNowUs();
 }
+
 void ScoreServer::Stop() { http_->Stop(); }
 
 // The first route whose method and whole path match, in the order they were added.
