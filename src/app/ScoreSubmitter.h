@@ -25,19 +25,32 @@ struct ScoreServerLink {
     std::unique_ptr<net::ScoreServer> server;
     std::optional<net::ScoreTicket> ticket;
     std::string url;
+    // The day's seed to practise on when the day's attempts are used: nothing is sent.
+    std::optional<uint32_t> practiceSeed;
 };
 
 // The server named by the command line, else by the settings file (`fromSettings`, whose
 // address is checked here); opened through `open`, which is empty where the build has no
-// HTTP client.
+// HTTP client, with the player's key file. `request` says which ticket the run asks for.
 ScoreServerLink JoinScoreServer(const std::string& fromOption, const std::string& fromSettings,
-                                const net::ScoreServerFactory& open);
+                                const net::ScoreServerFactory& open,
+                                const net::TicketRequest& request = {});
+
+// The name a run's games go under: the command line's, else the settings', else the one
+// the key gives ("Player-" and its fingerprint), said once on stderr.
+std::string ChoosePlayerName(const std::string& fromOption, const std::string& fromSettings,
+                             const net::ScoreTicket& ticket);
 
 // Sends each game of the run as it ends, under `name`, and tells what the server said.
 class ScoreSubmitter : public RunObserver {
 public:
-    ScoreSubmitter(net::ScoreServer& server, const KeyRecording& recording, std::string name)
-        : server_(server), recording_(recording), name_(std::move(name))
+    // `firstGameOnly`: a daily challenge's run, whose ticket lists its first game alone.
+    ScoreSubmitter(net::ScoreServer& server, const KeyRecording& recording, std::string name,
+                   bool firstGameOnly = false)
+        : server_(server),
+          recording_(recording),
+          name_(std::move(name)),
+          firstGameOnly_(firstGameOnly)
     {
     }
 
@@ -51,6 +64,7 @@ private:
     net::ScoreServer& server_;
     const KeyRecording& recording_;
     std::string name_;
+    bool firstGameOnly_;
     int games_ = 0;
     bool wasOver_ = false;
 };

@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "net/PlayerKeyFile.h"
 #include "net/ScoreMessages.h"
 
 namespace net {
@@ -52,9 +53,9 @@ size_t Collect(char* data, size_t size, size_t count, void* target)
     return bytes;
 }
 
-// POSTs `body` as JSON and waits for the answer, the limits' time at most, or until
-// `abandon` is set.
-HttpReply PostJson(const std::string& url, const std::string& body, Limits limits,
+// POSTs `body` as JSON (or GETs, without one) and waits for the answer, the limits'
+// time at most, or until `abandon` is set.
+HttpReply Exchange(const std::string& url, const std::string* body, Limits limits,
                    const std::atomic<bool>& abandon)
 {
     HttpReply reply;
@@ -78,8 +79,12 @@ HttpReply PostJson(const std::string& url, const std::string& body, Limits limit
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "korvald");
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    if (body) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits.totalMs);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kAnswerCap));
@@ -122,9 +127,16 @@ HttpReply PostJson(const std::string& url, const std::string& body, Limits limit
     return reply;
 }
 
+HttpReply PostJson(const std::string& url, const std::string& body, Limits limits,
+                   const std::atomic<bool>& abandon)
+{
+    return Exchange(url, &body, limits, abandon);
+}
+
 class CurlScoreServer : public ScoreServer {
 public:
-    explicit CurlScoreServer(std::string url) : base_(std::move(url))
+    CurlScoreServer(std::string url, std::string keyPath)
+        : base_(std::move(url)), keyPath_(std::move(keyPath))
     {
         while (base_.ends_with('/')) base_.pop_back();
     }
@@ -140,17 +152,43 @@ public:
         if (worker_.joinable()) worker_.join();
     }
 
-    std::optional<ScoreTicket> TakeTicket(std::string& error) override
+    std::optional<ScoreTicket> TakeTicket(const TicketRequest& request, std::string& error,
+                                          std::string& reason) override
     {
+        // The key is read (or made) only now: a run that plays for no server leaves none.
+        const PlayerKeyLoad key = LoadOrCreatePlayerKey(keyPath_);
+        if (!key.seed) {
+            error = key.error;
+            return std::nullopt;
+        }
+        const PlayerPublicKey publicKey = PublicKeyOf(*key.seed);
         const std::atomic<bool> never{false};
-        const HttpReply reply = PostJson(base_ + "/api/tickets", "", {kTicketMs, kTicketMs}, never);
+        const HttpReply reply = PostJson(base_ + "/api/tickets", TicketBody(publicKey, request),
+                                         {kTicketMs, kTicketMs}, never);
         if (!reply.error.empty()) {
             error = reply.error;
             return std::nullopt;
         }
-        auto ticket = ReadTicketAnswer(reply.status, reply.body, error);
-        if (ticket) ticket_ = ticket->id;
+        auto ticket = ReadTicketAnswer(reply.status, reply.body, error, reason);
+        if (ticket) {
+            ticket_ = ticket->id;
+            seed_ = *key.seed;
+            ticket->keyFingerprint = KeyFingerprint(publicKey);
+            ticket->newKey = key.created;
+        }
         return ticket;
+    }
+
+    std::optional<uint32_t> TodaysSeed(std::string& error) override
+    {
+        const std::atomic<bool> never{false};
+        const HttpReply reply =
+            Exchange(base_ + "/api/daily", nullptr, {kTicketMs, kTicketMs}, never);
+        if (!reply.error.empty()) {
+            error = reply.error;
+            return std::nullopt;
+        }
+        return ReadDailyAnswer(reply.status, reply.body, error);
     }
 
     void Submit(ScoreSubmission submission) override
@@ -194,7 +232,7 @@ private:
             sending_ = true;
             lock.unlock();
             const HttpReply reply =
-                PostJson(base_ + "/api/scores", SubmissionBody(ticket_, submission),
+                PostJson(base_ + "/api/scores", SubmissionBody(ticket_, submission, seed_),
                          {kSubmitConnectMs, kSubmitMs}, abandon_);
             ScoreAnswer answer;
             if (reply.error.empty()) {
@@ -226,7 +264,9 @@ private:
     }
 
     std::string base_;
+    std::string keyPath_;
     std::string ticket_;  // set before the worker starts, then only read
+    PlayerSeed seed_{};   // the same
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -241,11 +281,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScoreServer> OpenCurlScoreServer(const std::string& url)
+std::unique_ptr<ScoreServer> OpenCurlScoreServer(const std::string& url, const std::string& keyPath)
 {
     static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!ready) return nullptr;
-    return std::make_unique<CurlScoreServer>(url);
+    return std::make_unique<CurlScoreServer>(url, keyPath);
 }
 
 }  // namespace net

@@ -40,20 +40,23 @@ inline constexpr KeptCount kKeptCounts[] = {
      [](int64_t score, int64_t) { return score / kScoreBand; }},
 };
 
-// Every column an entry has, in the order the moves below read and write them.
+// Every column an entry has: a move copies them all, NULLs as NULLs, then deletes the row
+// it copied. A column added to entries is added to hidden_entries and here.
 #define KORVALD_WHOLE_ENTRY \
-    "id, ticket, game, name, score, frames, verified_ms, recording, sim_version"
-// A move deletes first and writes what the delete returned: of two operators hiding one
-// entry at once, one deletes it and the other finds nothing.
-inline constexpr const char* kTakeListed =
-    "DELETE FROM entries WHERE id = ?1 RETURNING " KORVALD_WHOLE_ENTRY;
-inline constexpr const char* kPutHidden =
-    "INSERT INTO hidden_entries (" KORVALD_WHOLE_ENTRY
-    ", hidden_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
-inline constexpr const char* kTakeHidden =
-    "DELETE FROM hidden_entries WHERE id = ?1 RETURNING " KORVALD_WHOLE_ENTRY;
-inline constexpr const char* kPutListed =
-    "INSERT INTO entries (" KORVALD_WHOLE_ENTRY ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+    "id, ticket, game, name, score, frames, verified_ms, recording, sim_version, player_key, " \
+    "daily_day"
+// Copies: what was moved answers with its id; nothing when there is no such entry.
+inline constexpr const char* kCopyToHidden =
+    "INSERT INTO hidden_entries (" KORVALD_WHOLE_ENTRY ", hidden_ms) SELECT " KORVALD_WHOLE_ENTRY
+    ", ?2 FROM entries WHERE id = ?1 RETURNING id";
+inline constexpr const char* kCopyToListed = "INSERT INTO entries (" KORVALD_WHOLE_ENTRY
+                                             ") SELECT " KORVALD_WHOLE_ENTRY
+                                             " FROM hidden_entries WHERE id = ?1 RETURNING id";
+// Deletes give what the kept counts need.
+inline constexpr const char* kDeleteListed =
+    "DELETE FROM entries WHERE id = ?1 RETURNING score, verified_ms";
+inline constexpr const char* kDeleteHidden =
+    "DELETE FROM hidden_entries WHERE id = ?1 RETURNING score, verified_ms";
 #undef KORVALD_WHOLE_ENTRY
 
 // A hidden game is still the ticket's: sent again, it is refused as a listed one is.

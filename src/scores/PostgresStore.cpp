@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "scores/NameSkeleton.h"
 #include "scores/Neighbourhood.h"
 #include "scores/OperatorSql.h"
 #include "scores/SqlText.h"
@@ -139,7 +140,18 @@ public:
     void AddTicket(const Ticket& t) override
     {
         Lease lease(*this);
-        Run(lease.db, sql::kAddTicket, {t.id, static_cast<int64_t>(t.seed), t.issuedMs});
+        Run(lease.db, "BEGIN");
+        try {
+            // One key's tickets are taken one at a time, so that none keeps more than it may.
+            Run(lease.db, "SELECT pg_advisory_xact_lock(7305019, hashtext(?1))", {t.key});
+            Run(lease.db, sql::kAddTicket,
+                {t.id, static_cast<int64_t>(t.seed), t.issuedMs, t.key, t.issuedUs, t.dailyDay});
+            Run(lease.db, sql::kVoidOldTickets, {t.key, kUnusedTicketsPerKey});
+            Run(lease.db, "COMMIT");
+        } catch (...) {
+            PQclear(PQexec(lease.db, "ROLLBACK"));
+            throw;
+        }
     }
 
     std::optional<Ticket> FindTicket(const std::string& id) override
@@ -147,11 +159,13 @@ public:
         Lease lease(*this);
         const Result r = Run(lease.db, sql::kFindTicket, {id});
         if (r.Rows() == 0) return std::nullopt;
-        return Ticket{id, static_cast<uint32_t>(r.Int(0, 0)), r.Int(0, 1),
-                      static_cast<int>(r.Int(0, 2))};
+        return Ticket{id,           static_cast<uint32_t>(r.Int(0, 0)),
+                      r.Int(0, 1),  static_cast<int>(r.Int(0, 2)),
+                      r.Text(0, 3), 0,
+                      r.Int(0, 4)};
     }
 
-    std::optional<int64_t> AddEntry(const NewEntry& e) override
+    EntryAdded AddEntry(const NewEntry& e) override
     {
         Lease lease(*this);
         Run(lease.db, "BEGIN");
@@ -160,19 +174,56 @@ public:
                 Run(lease.db, sql::kClaimGame, {e.ticket, static_cast<int64_t>(e.game)});
             if (claim.Changed() != 1) {
                 Run(lease.db, "ROLLBACK");
-                return std::nullopt;
+                return {EntryAdded::Outcome::GameTaken};
+            }
+            // A key listing the name at the same moment waits here until that one commits
+            // or rolls back; the owner read next sees whichever did.
+            Run(lease.db, sql::kClaimName, {e.skeleton, e.name, e.key});
+            const Result held = Run(lease.db, sql::kNameOwner, {e.skeleton});
+            const std::string owner = held.Rows() > 0 ? held.Text(0, 0) : "";
+            if (owner != e.key) {
+                Run(lease.db, "ROLLBACK");
+                return {EntryAdded::Outcome::NameTaken, 0, owner.empty()};
             }
             const Result insert = Run(lease.db, sql::kAddEntry,
                                       {e.ticket, static_cast<int64_t>(e.game), e.name, e.score,
-                                       e.frames, e.verifiedMs, e.recording, e.version});
+                                       e.frames, e.verifiedMs, e.recording, e.version, e.key,
+                                       e.dailyDay});
             const int64_t id = insert.Int(0, 0);
             Count(lease.db, e.score, e.verifiedMs, true);
             Run(lease.db, "COMMIT");
-            return id;
+            return {EntryAdded::Outcome::Listed, id};
         } catch (...) {
             PQclear(PQexec(lease.db, "ROLLBACK"));
             throw;
         }
+    }
+
+    bool KeyBanned(const std::string& key) override
+    {
+        Lease lease(*this);
+        return Run(lease.db, sql::kKeyBanned, {key}, &lease.prepared).Rows() > 0;
+    }
+
+    void BanKey(const std::string& key, int64_t nowMs, const std::string& reason) override
+    {
+        Lease lease(*this);
+        InTransaction(lease.db, [&] {
+            Run(lease.db, sql::kBanKey, {key, nowMs});
+            Run(lease.db, sql::kLogAction, {nowMs, std::string("ban-key"), key, reason});
+            return true;
+        });
+    }
+
+    bool ReleaseName(const std::string& skeleton, const std::string& name, int64_t nowMs,
+                     const std::string& reason) override
+    {
+        Lease lease(*this);
+        return InTransaction(lease.db, [&] {
+            if (Run(lease.db, sql::kReleaseName, {skeleton}).Changed() == 0) return false;
+            Run(lease.db, sql::kLogAction, {nowMs, std::string("release-name"), name, reason});
+            return true;
+        });
     }
 
     std::optional<ListedGame> FindListedGame(const std::string& ticket, int game) override
@@ -212,6 +263,65 @@ public:
                       &lease.prepared);
         page.total = count.Int(0, 0);
         return page;
+    }
+
+    Page BestPerPlayer(int64_t sinceMs, int64_t offset, int64_t limit) override
+    {
+        Lease lease(*this);
+        return ReadPage(lease, sql::kBestPerPlayer, sql::kCountPlayers, sinceMs, offset, limit);
+    }
+
+    Page BestOfDay(int64_t day, int64_t offset, int64_t limit) override
+    {
+        Lease lease(*this);
+        return ReadPage(lease, sql::kBestOfDay, sql::kCountDaily, day, offset, limit);
+    }
+
+    std::optional<NameHolder> FindName(const std::string& skeleton) override
+    {
+        Lease lease(*this);
+        const Result r = Run(lease.db, sql::kNameOwner, {skeleton}, &lease.prepared);
+        if (r.Rows() == 0) return std::nullopt;
+        return NameHolder{r.Text(0, 1), r.Text(0, 0)};
+    }
+
+    PlayerGames GamesOf(const NameHolder& holder, int64_t offset, int64_t limit) override
+    {
+        PlayerGames games;
+        std::vector<int64_t> ids;
+        std::optional<int64_t> best;
+        {
+            Lease lease(*this);
+            const Result page = Run(lease.db, sql::kPlayerGames,
+                                    {holder.key, holder.name, limit, offset}, &lease.prepared);
+            for (int row = 0; row < page.Rows(); ++row) ids.push_back(page.Int(row, 0));
+            games.total =
+                Run(lease.db, sql::kPlayerCount, {holder.key, holder.name}, &lease.prepared)
+                    .Int(0, 0);
+            const Result top =
+                Run(lease.db, sql::kPlayerBest, {holder.key, holder.name}, &lease.prepared);
+            if (top.Rows() > 0) best = top.Int(0, 0);
+        }
+        for (const int64_t id : ids) {
+            if (auto entry = FindEntry(id)) games.entries.push_back(std::move(*entry));
+        }
+        if (best) games.best = FindEntry(*best);
+        return games;
+    }
+
+    std::string DailySecret(const std::string& fresh) override
+    {
+        Lease lease(*this);
+        Run(lease.db, sql::kMakeDailySecret, {fresh});
+        const Result r = Run(lease.db, sql::kDailySecret);
+        if (r.Rows() == 0) throw std::runtime_error("postgresql: the daily secret cannot be read");
+        return r.Text(0, 0);
+    }
+
+    bool CountDailyAttempt(const std::string& key, int64_t day) override
+    {
+        Lease lease(*this);
+        return Run(lease.db, sql::kCountAttempt, {key, day, kDailyAttempts}).Rows() > 0;
     }
 
     std::optional<Entry> FindEntry(int64_t id) override
@@ -289,12 +399,12 @@ public:
 
     bool Hide(int64_t id, const AdminAction& action) override
     {
-        return Move(id, action, sql::kTakeListed, sql::kPutHidden, false);
+        return Move(id, action, sql::kCopyToHidden, sql::kDeleteListed, false);
     }
 
     bool Unhide(int64_t id, const AdminAction& action) override
     {
-        return Move(id, action, sql::kTakeHidden, sql::kPutListed, true);
+        return Move(id, action, sql::kCopyToListed, sql::kDeleteHidden, true);
     }
 
     void KeepAction(const AdminAction& action) override
@@ -374,28 +484,21 @@ private:
 
     // Moves an entry between the listed and the hidden, whole, with its counts and the
     // action, in one transaction.
-    bool Move(int64_t id, const AdminAction& action, const char* take, const char* put,
+    bool Move(int64_t id, const AdminAction& action, const char* copy, const char* remove,
               bool listing)
     {
         Lease lease(*this);
         Run(lease.db, "BEGIN");
         try {
-            const Result taken = Run(lease.db, take, {id});
-            if (taken.Rows() == 0) {
+            const Result copied =
+                listing ? Run(lease.db, copy, {id}) : Run(lease.db, copy, {id, action.atMs});
+            if (copied.Rows() == 0) {
                 Run(lease.db, "ROLLBACK");
                 return false;
             }
-            const int64_t score = taken.Int(0, 4);
-            const int64_t verifiedMs = taken.Int(0, 6);
-            if (listing) {
-                Run(lease.db, put,
-                    {taken.Int(0, 0), taken.Text(0, 1), taken.Int(0, 2), taken.Text(0, 3), score,
-                     taken.Int(0, 5), verifiedMs, taken.Text(0, 7), taken.Text(0, 8)});
-            } else {
-                Run(lease.db, put,
-                    {taken.Int(0, 0), taken.Text(0, 1), taken.Int(0, 2), taken.Text(0, 3), score,
-                     taken.Int(0, 5), verifiedMs, taken.Text(0, 7), taken.Text(0, 8), action.atMs});
-            }
+            const Result removed = Run(lease.db, remove, {id});
+            const int64_t score = removed.Int(0, 0);
+            const int64_t verifiedMs = removed.Int(0, 1);
             Count(lease.db, score, verifiedMs, listing);
             Keep(lease.db, action);
             Run(lease.db, "COMMIT");
@@ -403,6 +506,46 @@ private:
         } catch (...) {
             PQclear(PQexec(lease.db, "ROLLBACK"));
             throw;
+        }
+    }
+
+    // Runs `work` in a transaction, committed when it returns true.
+    template <class Work>
+    static bool InTransaction(PGconn* db, Work work)
+    {
+        Run(db, "BEGIN");
+        try {
+            const bool keep = work();
+            Run(db, keep ? "COMMIT" : "ROLLBACK");
+            return keep;
+        } catch (...) {
+            PQclear(PQexec(db, "ROLLBACK"));
+            throw;
+        }
+    }
+
+    // A page of `query` (?1 its condition, ?2 the limit, ?3 the offset) and its size.
+    template <class Held>
+    static Page ReadPage(Held& lease, const char* query, const char* count, int64_t condition,
+                         int64_t offset, int64_t limit)
+    {
+        Page page;
+        const Result r = Run(lease.db, query, {condition, limit, offset}, &lease.prepared);
+        for (int row = 0; row < r.Rows(); ++row) {
+            page.entries.push_back(ReadEntry(r, row));
+            page.entries.back().rank = offset + 1 + row;
+        }
+        page.total = Run(lease.db, count, {condition}, &lease.prepared).Int(0, 0);
+        return page;
+    }
+
+    // The names listed before keys belong to no key: nobody may take one.
+    static void ReserveListedNames(PGconn* db)
+    {
+        const Result names = Run(db, sql::kListedNames);
+        for (int row = 0; row < names.Rows(); ++row) {
+            const std::string name = names.Text(row, 0);
+            Run(db, sql::kReserveName, {NameSkeleton(name).value_or(name), name});
         }
     }
 
@@ -480,6 +623,7 @@ private:
                 const std::string message = PQresultErrorMessage(done);
                 PQclear(done);
                 if (!ok) throw std::runtime_error("postgresql: migration failed: " + message);
+                if (m.version == sql::kReserveNamesAt) ReserveListedNames(db);
                 Run(db, "INSERT INTO schema_migrations (version) VALUES (?1)", {m.version});
             }
             Run(db, "COMMIT");

@@ -19,6 +19,7 @@ class WorkerPool;
 
 struct ServerSettings {
     bool relaxRealTime = false;  // tests only: accept games sooner than playable
+    std::string testClockFile;   // tests only: the time is this file's number of ms
     int64_t ticketLifetimeMs = 24 * 3600 * 1000;
     int64_t rateLimit = 60;  // tickets, and submissions, per address per minute
     std::string site;        // the browser build's folder, served at /; empty: none
@@ -55,12 +56,16 @@ private:
     // A read of the store, timed for the metrics.
     template <class Read>
     auto Timed(Read read);
+    // Now, in microseconds since 1970: the system's, or the test clock's.
+    int64_t NowUs() const;
+    int64_t NowMs() const { return NowUs() / 1000; }
     Store& store_;
     WorkerPool& pool_;
     ServerSettings settings_;
     std::vector<Route> routes_;
     std::vector<Route> adminRoutes_;
     Metrics metrics_;
+    std::string dailySecret_;  // never logged nor served
     std::unique_ptr<HttpServer> http_;
     std::unique_ptr<HttpServer> admin_;
 };

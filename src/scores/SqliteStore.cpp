@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "scores/NameSkeleton.h"
 #include "scores/Neighbourhood.h"
 #include "scores/OperatorSql.h"
 #include "scores/SqlText.h"
@@ -194,11 +195,20 @@ public:
     void AddTicket(const Ticket& t) override
     {
         Lease lease(*this);
+        Transaction transaction(lease.db);
         Statement(lease.connection(), sql::kAddTicket)
             .Bind(1, t.id)
             .Bind(2, static_cast<int64_t>(t.seed))
             .Bind(3, t.issuedMs)
+            .Bind(4, t.key)
+            .Bind(5, t.issuedUs)
+            .Bind(6, t.dailyDay)
             .Step();
+        Statement(lease.connection(), sql::kVoidOldTickets)
+            .Bind(1, t.key)
+            .Bind(2, kUnusedTicketsPerKey)
+            .Step();
+        transaction.Commit();
     }
 
     std::optional<Ticket> FindTicket(const std::string& id) override
@@ -207,10 +217,13 @@ public:
         Statement s(lease.connection(), sql::kFindTicket);
         s.Bind(1, id);
         if (!s.Step()) return std::nullopt;
-        return Ticket{id, static_cast<uint32_t>(s.Int(0)), s.Int(1), static_cast<int>(s.Int(2))};
+        return Ticket{id,        static_cast<uint32_t>(s.Int(0)),
+                      s.Int(1),  static_cast<int>(s.Int(2)),
+                      s.Text(3), 0,
+                      s.Int(4)};
     }
 
-    std::optional<int64_t> AddEntry(const NewEntry& e) override
+    EntryAdded AddEntry(const NewEntry& e) override
     {
         Lease lease(*this);
         Exec(lease.db, "BEGIN IMMEDIATE");
@@ -222,7 +235,22 @@ public:
                 claim.Step();
                 if (sqlite3_changes(lease.db) != 1) {
                     Exec(lease.db, "ROLLBACK");
-                    return std::nullopt;
+                    return {EntryAdded::Outcome::GameTaken};
+                }
+                Statement(lease.connection(), sql::kClaimName)
+                    .Bind(1, e.skeleton)
+                    .Bind(2, e.name)
+                    .Bind(3, e.key)
+                    .Step();
+                std::string owner;
+                {
+                    Statement held(lease.connection(), sql::kNameOwner);
+                    held.Bind(1, e.skeleton);
+                    if (held.Step()) owner = held.Text(0);
+                }
+                if (owner != e.key) {
+                    Exec(lease.db, "ROLLBACK");
+                    return {EntryAdded::Outcome::NameTaken, 0, owner.empty()};
                 }
                 Statement insert(lease.connection(), sql::kAddEntry);
                 insert.Bind(1, e.ticket)
@@ -232,18 +260,49 @@ public:
                     .Bind(5, e.frames)
                     .Bind(6, e.verifiedMs)
                     .Bind(7, e.recording)
-                    .Bind(8, e.version);
+                    .Bind(8, e.version)
+                    .Bind(9, e.key)
+                    .Bind(10, e.dailyDay);
                 if (insert.Step()) id = insert.Int(0);
                 while (insert.Step()) {
                 }
             }
             Count(lease.connection(), e.score, e.verifiedMs, true);
             Exec(lease.db, "COMMIT");
-            return id;
+            return {EntryAdded::Outcome::Listed, id};
         } catch (...) {
             sqlite3_exec(lease.db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+    }
+
+    bool KeyBanned(const std::string& key) override
+    {
+        Lease lease(*this);
+        Statement s(lease.connection(), sql::kKeyBanned);
+        s.Bind(1, key);
+        return s.Step();
+    }
+
+    void BanKey(const std::string& key, int64_t nowMs, const std::string& reason) override
+    {
+        Lease lease(*this);
+        Transaction transaction(lease.db);
+        Statement(lease.connection(), sql::kBanKey).Bind(1, key).Bind(2, nowMs).Step();
+        LogAction(lease.connection(), nowMs, "ban-key", key, reason);
+        transaction.Commit();
+    }
+
+    bool ReleaseName(const std::string& skeleton, const std::string& name, int64_t nowMs,
+                     const std::string& reason) override
+    {
+        Lease lease(*this);
+        Transaction transaction(lease.db);
+        Statement(lease.connection(), sql::kReleaseName).Bind(1, skeleton).Step();
+        if (sqlite3_changes(lease.db) == 0) return false;
+        LogAction(lease.connection(), nowMs, "release-name", name, reason);
+        transaction.Commit();
+        return true;
     }
 
     std::optional<ListedGame> FindListedGame(const std::string& ticket, int game) override
@@ -262,6 +321,72 @@ public:
     {
         Lease lease(*this);
         return ReadBest(lease.connection(), sinceMs, offset, limit);
+    }
+
+    Page BestPerPlayer(int64_t sinceMs, int64_t offset, int64_t limit) override
+    {
+        Lease lease(*this);
+        return ReadPage(lease.connection(), sql::kBestPerPlayer, sql::kCountPlayers, sinceMs,
+                        offset, limit);
+    }
+
+    Page BestOfDay(int64_t day, int64_t offset, int64_t limit) override
+    {
+        Lease lease(*this);
+        return ReadPage(lease.connection(), sql::kBestOfDay, sql::kCountDaily, day, offset, limit);
+    }
+
+    std::optional<NameHolder> FindName(const std::string& skeleton) override
+    {
+        Lease lease(*this);
+        Statement s(lease.connection(), sql::kNameOwner);
+        s.Bind(1, skeleton);
+        if (!s.Step()) return std::nullopt;
+        return NameHolder{s.Text(1), s.Text(0)};
+    }
+
+    PlayerGames GamesOf(const NameHolder& holder, int64_t offset, int64_t limit) override
+    {
+        PlayerGames games;
+        std::vector<int64_t> ids;
+        std::optional<int64_t> best;
+        {
+            Lease lease(*this);
+            Statement page(lease.connection(), sql::kPlayerGames);
+            page.Bind(1, holder.key).Bind(2, holder.name).Bind(3, limit).Bind(4, offset);
+            while (page.Step()) ids.push_back(page.Int(0));
+            Statement count(lease.connection(), sql::kPlayerCount);
+            count.Bind(1, holder.key).Bind(2, holder.name);
+            if (count.Step()) games.total = count.Int(0);
+            Statement top(lease.connection(), sql::kPlayerBest);
+            top.Bind(1, holder.key).Bind(2, holder.name);
+            if (top.Step()) best = top.Int(0);
+        }
+        for (const int64_t id : ids) {
+            if (auto entry = FindEntry(id)) games.entries.push_back(std::move(*entry));
+        }
+        if (best) games.best = FindEntry(*best);
+        return games;
+    }
+
+    std::string DailySecret(const std::string& fresh) override
+    {
+        Lease lease(*this);
+        Statement(lease.connection(), sql::kMakeDailySecret).Bind(1, fresh).Step();
+        Statement s(lease.connection(), sql::kDailySecret);
+        if (!s.Step()) throw std::runtime_error("sqlite: the daily secret cannot be read");
+        return s.Text(0);
+    }
+
+    bool CountDailyAttempt(const std::string& key, int64_t day) override
+    {
+        Lease lease(*this);
+        Statement s(lease.connection(), sql::kCountAttempt);
+        s.Bind(1, key).Bind(2, day).Bind(3, kDailyAttempts);
+        const bool counted = s.Step();
+        while (s.Step()) {
+        }
+        return counted;
     }
 
     std::optional<Entry> FindEntry(int64_t id) override
@@ -349,12 +474,12 @@ public:
 
     bool Hide(int64_t id, const AdminAction& action) override
     {
-        return Move(id, action, sql::kTakeListed, sql::kPutHidden, false);
+        return Move(id, action, sql::kCopyToHidden, sql::kDeleteListed, false);
     }
 
     bool Unhide(int64_t id, const AdminAction& action) override
     {
-        return Move(id, action, sql::kTakeHidden, sql::kPutListed, true);
+        return Move(id, action, sql::kCopyToListed, sql::kDeleteHidden, true);
     }
 
     void KeepAction(const AdminAction& action) override
@@ -446,7 +571,7 @@ private:
 
     // Moves an entry between the listed and the hidden, whole, with its counts and the
     // action, in one transaction.
-    bool Move(int64_t id, const AdminAction& action, const char* take, const char* put,
+    bool Move(int64_t id, const AdminAction& action, const char* copy, const char* remove,
               bool listing)
     {
         Lease lease(*this);
@@ -454,28 +579,23 @@ private:
         try {
             int64_t score = 0, verifiedMs = 0;
             {
-                Statement taken(lease.connection(), take);
-                taken.Bind(1, id);
-                if (!taken.Step()) {
+                Statement copied(lease.connection(), copy);
+                copied.Bind(1, id);
+                if (!listing) copied.Bind(2, action.atMs);
+                if (!copied.Step()) {
                     Exec(lease.db, "ROLLBACK");
                     return false;
                 }
-                score = taken.Int(4);
-                verifiedMs = taken.Int(6);
-                Statement into(lease.connection(), put);
-                into.Bind(1, taken.Int(0))
-                    .Bind(2, taken.Text(1))
-                    .Bind(3, taken.Int(2))
-                    .Bind(4, taken.Text(3))
-                    .Bind(5, score)
-                    .Bind(6, taken.Int(5))
-                    .Bind(7, verifiedMs)
-                    .Bind(8, taken.Text(7))
-                    .Bind(9, taken.Text(8));
-                if (!listing) into.Bind(10, action.atMs);
-                while (taken.Step()) {
+                while (copied.Step()) {
                 }
-                into.Step();
+                Statement removed(lease.connection(), remove);
+                removed.Bind(1, id);
+                if (removed.Step()) {
+                    score = removed.Int(0);
+                    verifiedMs = removed.Int(1);
+                }
+                while (removed.Step()) {
+                }
             }
             Count(lease.connection(), score, verifiedMs, listing);
             Keep(lease.connection(), action);
@@ -487,12 +607,77 @@ private:
         }
     }
 
+    // A write transaction that rolls back unless committed.
+    class Transaction {
+    public:
+        explicit Transaction(sqlite3* db) : db_(db) { Exec(db_, "BEGIN IMMEDIATE"); }
+        ~Transaction()
+        {
+            if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void Commit()
+        {
+            Exec(db_, "COMMIT");
+            done_ = true;
+        }
+
+    private:
+        sqlite3* db_;
+        bool done_ = false;
+    };
+
+    static void LogAction(Connection& db, int64_t nowMs, const char* action,
+                          const std::string& subject, const std::string& reason)
+    {
+        Statement(db, sql::kLogAction)
+            .Bind(1, nowMs)
+            .Bind(2, std::string(action))
+            .Bind(3, subject)
+            .Bind(4, reason)
+            .Step();
+    }
+
+    // The names listed before keys belong to no key: nobody may take one.
+    static void ReserveListedNames(Connection& db)
+    {
+        std::vector<std::string> names;
+        {
+            Statement s(db, sql::kListedNames);
+            while (s.Step()) names.push_back(s.Text(0));
+        }
+        for (const std::string& name : names) {
+            Statement(db, sql::kReserveName)
+                .Bind(1, NameSkeleton(name).value_or(name))
+                .Bind(2, name)
+                .Step();
+        }
+    }
+
     int64_t Delete(const char* sql, int64_t before, int64_t most)
     {
         Lease lease(*this);
         UnsyncedWrite unsynced(lease.connection());
         Statement(lease.connection(), sql).Bind(1, before).Bind(2, most).Step();
         return sqlite3_changes(lease.db);
+    }
+
+    // A page of `query` (?1 its condition, ?2 the limit, ?3 the offset) and its size.
+    static Page ReadPage(Connection& db, const char* query, const char* count, int64_t condition,
+                         int64_t offset, int64_t limit)
+    {
+        Page page;
+        Statement s(db, query);
+        s.Bind(1, condition).Bind(2, limit).Bind(3, offset);
+        for (int64_t rank = offset + 1; s.Step(); ++rank) {
+            page.entries.push_back(ReadEntry(s));
+            page.entries.back().rank = rank;
+        }
+        Statement total(db, count);
+        total.Bind(1, condition);
+        if (total.Step()) page.total = total.Int(0);
+        return page;
     }
 
     static Page ReadBest(Connection& db, int64_t sinceMs, int64_t offset, int64_t limit)
@@ -562,6 +747,7 @@ private:
             for (const sql::Migration& m : sql::kSqliteMigrations) {
                 if (m.version <= applied) continue;
                 Exec(db, m.sql);
+                if (m.version == sql::kReserveNamesAt) ReserveListedNames(connection);
                 Statement(connection, "INSERT INTO schema_migrations (version) VALUES (?1)")
                     .Bind(1, m.version)
                     .Step();

@@ -20,7 +20,16 @@ struct Ticket {
     uint32_t seed = 0;
     int64_t issuedMs = 0;
     int gamesSubmitted = 0;
+    std::string key;        // the player key it was given to (base64url); "" before keys
+    int64_t issuedUs = 0;   // the moment it was given, finer: a key's oldest goes first
+    int64_t dailyDay = -1;  // a daily challenge's ticket: its UTC day (days since 1970)
 };
+
+// How many daily tickets a key may take a day.
+inline constexpr int64_t kDailyAttempts = 3;
+
+// A key holds at most this many tickets it has not used: taking one more voids the oldest.
+inline constexpr int64_t kUnusedTicketsPerKey = 3;
 
 struct Entry {
     int64_t id = 0;
@@ -39,7 +48,40 @@ struct NewEntry {
     int64_t frames = 0;
     int64_t verifiedMs = 0;
     std::string recording;
+    std::string key;        // the player key that signed it
+    std::string skeleton;   // the name's (NameSkeleton): whose name it is
+    int64_t dailyDay = -1;  // a daily game: the day it counts for (its ticket's)
     std::string version = kSimulationVersion;  // the simulation it was checked with
+};
+
+// Whose a name is: its key (base64url), or none for a name reserved from before keys.
+struct NameHolder {
+    std::string name;  // as it was first listed
+    std::string key;   // "" when reserved
+};
+
+// A player's games, newest first, a page of them; their best with its rank.
+struct PlayerGames {
+    std::vector<Entry> entries;
+    int64_t total = 0;
+    std::optional<Entry> best;
+};
+
+// What became of an entry the store was asked to list.
+struct EntryAdded {
+    enum class Outcome {
+        Listed,
+        GameTaken,  // the ticket no longer has exactly that many games submitted
+        NameTaken,  // the name (or one a reader could take for it) is another key's, or reserved
+    };
+    Outcome outcome = Outcome::Listed;
+    int64_t id = 0;         // when listed
+    bool reserved = false;  // when taken: it belongs to no key, only the operator frees it
+
+    std::optional<int64_t> Id() const
+    {
+        return outcome == Outcome::Listed ? std::optional(id) : std::nullopt;
+    }
 };
 
 // A game of a ticket's run that is listed: the run's frame its game over came at, and
@@ -100,17 +142,42 @@ class Store {
 public:
     virtual ~Store() = default;
 
+    // Stores the ticket and voids its key's unused tickets but the newest
+    // kUnusedTicketsPerKey.
     virtual void AddTicket(const Ticket& ticket) = 0;
     virtual std::optional<Ticket> FindTicket(const std::string& id) = 0;
     // Stores the entry and counts the game as submitted, in one transaction, only when
-    // the ticket still has exactly `entry.game` games submitted; nullopt otherwise.
-    virtual std::optional<int64_t> AddEntry(const NewEntry& entry) = 0;
+    // the ticket still has exactly `entry.game` games submitted and the entry's name is
+    // free or its key's (a free name becomes the key's).
+    virtual EntryAdded AddEntry(const NewEntry& entry) = 0;
+
+    // The operator's word on players. Each is kept in the log of actions with its time
+    // and reason. A banned key's games are refused; a released name (reserved or owned)
+    // is free for the next key that lists under it. False: no such name.
+    virtual bool KeyBanned(const std::string& key) = 0;
+    virtual void BanKey(const std::string& key, int64_t nowMs, const std::string& reason) = 0;
+    virtual bool ReleaseName(const std::string& skeleton, const std::string& name, int64_t nowMs,
+                             const std::string& reason) = 0;
     // Game `game` (0 = the first) of the ticket's run, when it is listed or hidden (a
     // hidden game is still spent).
     virtual std::optional<ListedGame> FindListedGame(const std::string& ticket, int game) = 0;
 
     // Entries verified at or after `sinceMs`, best first (a tie: the earlier verified).
     virtual Page Best(int64_t sinceMs, int64_t offset, int64_t limit) = 0;
+    // The same, one row a player (a key; a reserved name is a player of its own), each
+    // their best; ranks count players.
+    virtual Page BestPerPlayer(int64_t sinceMs, int64_t offset, int64_t limit) = 0;
+    // The daily challenge's table of one day, best first.
+    virtual Page BestOfDay(int64_t day, int64_t offset, int64_t limit) = 0;
+    virtual std::optional<NameHolder> FindName(const std::string& skeleton) = 0;
+    // Every entry ranked in the all-time table.
+    virtual PlayerGames GamesOf(const NameHolder& holder, int64_t offset, int64_t limit) = 0;
+
+    // The daily challenge's secret: the one in the database, or `fresh` when there was
+    // none (it is then stored, so every server on the database has the same).
+    virtual std::string DailySecret(const std::string& fresh) = 0;
+    // Counts one daily attempt of the key on `day`; false when it has had kDailyAttempts.
+    virtual bool CountDailyAttempt(const std::string& key, int64_t day) = 0;
     virtual std::optional<Entry> FindEntry(int64_t id) = 0;
     // Up to n entries either side of the entry (all time), with the entry.
     virtual std::vector<Entry> Around(const Entry& entry, int64_t n) = 0;

@@ -34,6 +34,12 @@ std::optional<Refusal> RefuseBeforePlay(const Submission& submission,
                                         int64_t ticketLifetimeMs, Store& store)
 {
     if (!ticket) return Refuse(ReasonNamed("ticket_unknown"));
+    // A ticket is its key's: to any other it is no ticket at all (a ticket of before keys
+    // is anybody's).
+    if (!ticket->key.empty() && ticket->key != submission.key) {
+        return Refuse(ReasonNamed("ticket_unknown"), "no such ticket for this player key");
+    }
+    if (store.KeyBanned(submission.key)) return Refuse(ReasonNamed("key_banned"));
     if (nowMs - ticket->issuedMs > ticketLifetimeMs) {
         return Refuse(ReasonNamed("ticket_expired"));
     }
@@ -41,6 +47,10 @@ std::optional<Refusal> RefuseBeforePlay(const Submission& submission,
         return Refuse(ReasonNamed("seed_mismatch"));
     }
     if (ticket->gamesSubmitted == 0) return std::nullopt;
+    // Only a daily run's first game starts from the day's seed.
+    if (ticket->dailyDay >= 0) {
+        return Refuse(ReasonNamed("ticket_used"), "a daily ticket lists only its run's first game");
+    }
     const std::optional<ListedGame> last =
         store.FindListedGame(ticket->id, ticket->gamesSubmitted - 1);
     // Only a recording whose keys end by the listed game over can be that game again.

@@ -28,14 +28,20 @@ using net::ScoreAnswer;
 // Answers every game at once, as the test sets it up.
 class StandIn : public net::ScoreServer {
 public:
-    std::optional<net::ScoreTicket> ticket = net::ScoreTicket{"t", 7};
+    std::optional<net::ScoreTicket> ticket = net::ScoreTicket{"t", 7, "0123456789", false};
     ScoreAnswer answer;
     std::vector<net::ScoreSubmission> sent;
 
-    std::optional<net::ScoreTicket> TakeTicket(std::string& error) override
+    std::optional<net::ScoreTicket> TakeTicket(const net::TicketRequest&, std::string& error,
+                                               std::string&) override
     {
         if (!ticket) error = "refused";
         return ticket;
+    }
+    std::optional<uint32_t> TodaysSeed(std::string& error) override
+    {
+        error = "none";
+        return std::nullopt;
     }
     void Submit(net::ScoreSubmission submission) override
     {
@@ -85,8 +91,9 @@ TEST(ScoreServerLink, TheOptionWinsAndEveryFailureIsOneLine)
         std::string opened;
         net::ScoreServerFactory factory;
         if (c.haveClient) {
-            factory = [&](const std::string& url) {
+            factory = [&](const std::string& url, const std::string& keyPath) {
                 opened = url;
+                EXPECT_EQ(keyPath, "./KorvaldPlayer.key");
                 auto server = std::make_unique<StandIn>();
                 if (!c.ticketGiven) server->ticket.reset();
                 return server;

@@ -18,6 +18,7 @@
 
 #include "Backends.h"
 #include "ScoresSupport.h"
+#include "net/PlayerKeyFile.h"
 
 namespace {
 
@@ -157,6 +158,96 @@ private:
     std::thread thread_;
 };
 
+// --player-name names a headless run; the key file beside the game keeps the name its
+// own from run to run, and another player's key (another folder) cannot list under it,
+// nor under a name that looks the same.
+TEST(DesktopClient, APlayerNameBelongsToTheKeyThatListedItFirst)
+{
+    TestDatabase database(Backend::Sqlite);
+    ServerProcess server(database.Where(), {"--relax-real-time"});
+    ASSERT_TRUE(server.Started()) << server.Log();
+    const auto play = [&](const GameDir& dir, const std::string& name) {
+        return RunGame(dir, "seed 1\n" + OneGameKeys(),
+                       {"--frames", std::to_string(kOneGameFrames), "--player-name", name,
+                        "--score-server", Url(server.Port())});
+    };
+    GameDir ann;
+    const GameResult first = play(ann, "Ann");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("verified and listed"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("a new player key was made"), std::string::npos) << first.output;
+    const std::string key = ann.Read("KorvaldPlayer.key");
+    const GameResult again = play(ann, "Ann");
+    EXPECT_NE(again.output.find("verified and listed"), std::string::npos) << again.output;
+    EXPECT_EQ(again.output.find("a new player key was made"), std::string::npos);
+    EXPECT_EQ(ann.Read("KorvaldPlayer.key"), key);
+
+    GameDir other;
+    const GameResult taken = play(other, "\xd0\x90NN");  // a Cyrillic A
+    EXPECT_EQ(taken.exitCode, 0) << taken.output;
+    EXPECT_NE(taken.output.find("(name_taken)"), std::string::npos) << taken.output;
+    EXPECT_NE(taken.output.find("choose another name"), std::string::npos) << taken.output;
+
+    auto client = server.Client();
+    const Reply table = Get(client, "/api/scores");
+    ASSERT_EQ(table.body.value("total", -1), 2) << table.text;
+    for (const auto& entry : table.body["entries"]) EXPECT_EQ(entry["name"], "Ann");
+}
+
+TEST(DesktopClient, TheDailyChallengeNeedsAServer)
+{
+    const GameResult run = RunGame(GameDir(), "", {"--daily", "--frames", "5"});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("--daily needs a score server"), std::string::npos) << run.output;
+}
+
+// --daily plays the day's seed for the daily table; once the key's attempts of the day are
+// used, it practises on that seed and sends nothing.
+TEST(DesktopClient, TheDailyChallengeIsTheDaysSeedThreeTimesThenPractice)
+{
+    TestDatabase database(Backend::Sqlite);
+    ServerProcess server(database.Where(), {"--relax-real-time"});
+    ASSERT_TRUE(server.Started()) << server.Log();
+    auto client = server.Client();
+    const Reply today = Get(client, "/api/daily");
+    ASSERT_EQ(today.status, 200) << today.text;
+    const uint32_t seed = today.body["seed"];
+
+    GameDir dir;
+    const TestPlayer player = PlayerNumber(7);
+    dir.Write("KorvaldPlayer.key", net::PlayerKeyText(player.seed));
+    const auto play = [&](const std::string& keys, long frames) {
+        return RunGame(dir, keys,
+                       {"--frames", std::to_string(frames), "--record", "rec.txt", "--daily",
+                        "--player-name", "Dee", "--score-server", Url(server.Port())});
+    };
+    // Two games: the daily ticket lists the first alone, and the second is not sent.
+    const GameResult first = play(TwoGameKeys(), kTwoGameFrames);
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("playing the daily challenge"), std::string::npos) << first.output;
+    EXPECT_NE(dir.Read("rec.txt").find("seed " + std::to_string(seed) + "\n"), std::string::npos);
+    const Reply daily = Get(client, "/api/scores?period=daily");
+    EXPECT_EQ(daily.body.value("total", -1), 1) << daily.text << first.output;
+    EXPECT_NE(first.output.find("game 1, score"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("lists only a run's first game"), std::string::npos)
+        << first.output;
+    EXPECT_EQ(first.output.find("ticket_used"), std::string::npos) << first.output;
+
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(PostJson(client, "/api/tickets",
+                           nlohmann::json{{"key", player.Key()}, {"daily", true}}.dump())
+                      .status,
+                  201);
+    }
+    const GameResult practice = play(OneGameKeys(), kOneGameFrames);
+    EXPECT_EQ(practice.exitCode, 0) << practice.output;
+    EXPECT_NE(practice.output.find("practising on the day's seed"), std::string::npos)
+        << practice.output;
+    EXPECT_NE(dir.Read("rec.txt").find("seed " + std::to_string(seed) + "\n"), std::string::npos);
+    EXPECT_EQ(practice.output.find("verified"), std::string::npos) << "nothing is sent";
+    EXPECT_EQ(Get(client, "/api/scores?period=daily").body.value("total", -1), 1);
+}
+
 TEST(DesktopClient, BothGamesOfARunAreListedWithTheScoresTheyShowed)
 {
     TestDatabase database(Backend::Sqlite);
@@ -182,9 +273,21 @@ TEST(DesktopClient, BothGamesOfARunAreListedWithTheScoresTheyShowed)
                                  std::to_string(shown[game]) + ": verified and listed at rank ";
         EXPECT_NE(run.output.find(said), std::string::npos) << said << "\n" << run.output;
     }
+    // No name given: the key the run made names the player, said once, and the key is
+    // its owner's alone.
+    const std::string key = dir.Read("KorvaldPlayer.key");
+    const auto seed = net::ReadPlayerCode(key);
+    ASSERT_TRUE(seed) << key;
+    const std::string name = "Player-" + net::KeyFingerprint(net::PublicKeyOf(*seed));
+    const std::string said = "the games are listed as " + name;
+    EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(said), run.output.rfind(said)) << run.output;
+    EXPECT_EQ(run.output.find(net::Base64Url(*seed)), std::string::npos) << "never shown";
+    EXPECT_EQ(std::filesystem::status(dir / "KorvaldPlayer.key").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     int whole = 0;
     for (const auto& entry : table.body["entries"]) {
-        EXPECT_EQ(entry["name"], "Player");
+        EXPECT_EQ(entry["name"], name);
         const int64_t score = entry["score"].get<int64_t>();
         EXPECT_TRUE(score == shown[0] || score == shown[1]) << score;
         // Each game went with the run's recording as --record wrote it up to its game

@@ -40,7 +40,7 @@ protected:
                  int64_t score, const std::string& recording = "seed 1", int64_t frames = 9000)
     {
         store.AddTicket({ticket, 1, 0, 0});
-        const auto id = store.AddEntry({ticket, 0, name, score, frames, 1000, recording});
+        const auto id = store.AddEntry({ticket, 0, name, score, frames, 1000, recording}).Id();
         EXPECT_TRUE(id);
         return id.value_or(0);
     }

@@ -32,11 +32,12 @@ struct Row {
     bool mine = false;
 };
 
-// The table's rows as the page shows them (names still escaped).
+// The table's rows as the page shows them (names still escaped, each a link to its
+// player's page).
 std::vector<Row> Rows(const std::string& html)
 {
     static const std::regex row(
-        R"re(<tr id="entry-\d+"( class="mine")?><td class="n">(\d+)</td><td class="name">([^<]*)</td><td class="n">(\d+)</td>)re");
+        R"re(<tr id="entry-\d+"( class="mine")?><td class="n">(\d+)</td><td class="name"><a href="/players/[A-Za-z0-9%._~-]+">([^<]*)</a></td><td class="n">(\d+)</td>)re");
     std::vector<Row> rows;
     for (auto it = std::sregex_iterator(html.begin(), html.end(), row);
          it != std::sregex_iterator(); ++it) {
@@ -64,9 +65,11 @@ protected:
     int64_t Add(const std::string& name, int64_t score, int64_t atMs, int64_t frames = 3150)
     {
         const std::string ticket = "t" + std::to_string(next_++);
-        store_->AddTicket({ticket, 7, atMs, 0});
-        const auto id = store_->AddEntry(
-            {ticket, 0, name, score, frames, atMs, "seed 7\n5 space down\n6 space up\n"});
+        store_->AddTicket({ticket, 7, atMs, 0, "", 0});
+        const auto id = store_
+                            ->AddEntry({ticket, 0, name, score, frames, atMs,
+                                        "seed 7\n5 space down\n6 space up\n", "", ""})
+                            .Id();
         EXPECT_TRUE(id.has_value());
         return id.value_or(0);
     }

@@ -25,10 +25,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A ticket for a player key of 32 zero bytes: the buckets count addresses, not keys.
 std::string TicketRequest(const std::string& extraHeaders)
 {
-    return "POST /api/tickets HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n" +
-           extraHeaders + "\r\n";
+    const std::string body = "{\"key\":\"" + std::string(43, 'A') + "\"}";
+    return "POST /api/tickets HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+           "Content-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
 }
 
 int TicketStatus(int port, const std::string& extraHeaders = "")

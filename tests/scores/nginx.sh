@@ -118,7 +118,10 @@ grep -qi '^Strict-Transport-Security:' "$work/page.headers" || fail "no Strict-T
 
 # The API and the table page, from the server through the socket.
 tls "$url/api/version" | grep -q '"version"' || fail "/api/version did not come through"
-[ "$(tls -o "$work/ticket" -w '%{http_code}' -X POST -H 'Content-Length: 0' "$url/api/tickets")" = 201 ] ||
+# A ticket is asked for a player key (here 32 zero bytes, in base64url).
+key_body="{\"key\":\"$(printf 'A%.0s' $(seq 43))\"}"
+[ "$(tls -o "$work/ticket" -w '%{http_code}' -H 'Content-Type: application/json' -d "$key_body" \
+    "$url/api/tickets")" = 201 ] ||
     fail "no ticket: $(cat "$work/ticket")"
 grep -q '"ticket"' "$work/ticket" || fail "the ticket's answer has no ticket"
 [ "$(tls -o /dev/null -w '%{http_code}' "$url/api/scores?period=all")" = 200 ] || fail "/api/scores failed"
