@@ -983,9 +983,10 @@
     // The name refused: the game waits while the form asks for another.
     if (answer.error === 'name_taken' || (answer.error === 'parse_error' && /^the name /.test(reason))) {
       remember(NAME_KEY, '');
-      askName('Not sent: ' + reason + '. Choose another name' +
-              (answer.error === 'name_taken' ? ' (another player\u2019s key owns this one), or ' +
-               'leave the field empty to be listed as ' + game.ticket.player.defaultName : '') + '.');
+      askName('Not sent: ' + reason + '. ' + (answer.error === 'name_taken'
+        ? 'That name belongs to another player\u2019s key: type another, or leave the field ' +
+          'empty to be listed as ' + game.ticket.player.defaultName + ', your key\u2019s own name.'
+        : 'Choose another name.'));
       return;
     }
     // Refused for good: its run's later games would be checked against it.

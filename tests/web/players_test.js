@@ -73,7 +73,7 @@ async function keysSignGames(b, stub) {
   await b.eval("localStorage.setItem('korvald/name', 'Bo'), KorvaldPage.gameOver(130), true");
   await b.waitFor("!document.getElementById('submit-score').hidden", 5000, 'the form again');
   const said = await text(b, 'score-answer');
-  check(/^Not sent: another player owns this name; choose another\. Choose another name .*key owns this one.*leave the field empty to be listed as Player-[0-9a-f]{10}\.$/.test(said) &&
+  check(/^Not sent: another player owns this name; choose another\. That name belongs to another player.s key: type another, or leave the field empty to be listed as Player-[0-9a-f]{10}, your key.s own name\.$/.test(said) &&
     stub.received.length === 2 && stub.received[1].signatureHolds,
     `a name another key owns: "${said}"`);
   await sendAs(b, 'Dee');
