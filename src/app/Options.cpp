@@ -75,6 +75,19 @@ std::string StoreScoreServer(const std::string& name, const std::string& text, O
     return {};
 }
 
+// The server judges the name itself; here only what could never be one.
+std::string StorePlayerName(const std::string& name, const std::string& text, Options& o)
+{
+    if (text.empty()) return name + " needs a name";
+    if (text.size() > 200) return name + ": the name is too long";
+    if (std::ranges::any_of(
+            text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        return name + ": a name holds no control character, not '" + OneLine(text) + "'";
+    }
+    o.playerName = text;
+    return {};
+}
+
 constexpr auto kFiles = OptionCompletion::Files;
 
 const std::array kOptions = {
@@ -102,6 +115,13 @@ const std::array kOptions = {
                "run's recording (see Score server below); nothing is sent without it or "
                "ScoreServer=",
                nullptr, StoreScoreServer},
+    OptionSpec{"--player-name", "", "NAME",
+               "send this run's games under NAME instead of PlayerName= (headless too)", nullptr,
+               StorePlayerName},
+    OptionSpec{"--daily", "", "",
+               "play the score server's daily challenge: the day's seed, for everyone the same, "
+               "three attempts a day (needs --score-server or ScoreServer=)",
+               &Options::daily},
     OptionSpec{"--autoplay", "", "", "let the built-in pilot play", &Options::autoplay},
     OptionSpec{"--mute", "", "", "no sound", &Options::mute},
     OptionSpec{"--no-music", "", "", "no music this time (M turns it on)", &Options::noMusic},
@@ -132,6 +152,8 @@ std::string CheckCombination(const Options& o)
     if (o.seed && !o.scoreServer.empty()) {
         return "--seed and --score-server cannot be used together (the server gives the seed)";
     }
+    if (o.daily && o.seed)
+        return "--daily and --seed cannot be used together (the day gives the seed)";
     return {};
 }
 

@@ -28,6 +28,8 @@ struct Options {
     std::vector<ShotRequest> shots;
     std::string audioOut;
     std::string scoreServer;  // the score server's URL; "" sends nothing
+    std::string playerName;   // the name games are sent under this run; "" the settings'
+    bool daily = false;       // play the day's challenge of the score server
     bool mute = false;
     bool noMusic = false;
     bool noEffects = false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cdx/Screenshot.h"
+#include "io/ReplaceFile.h"
 #include "vcl/IniFile.h"
 
 PlayerSettings::PlayerSettings(const Options& options) : headless_(options.headless)
@@ -14,6 +15,8 @@ PlayerSettings::PlayerSettings(const Options& options) : headless_(options.headl
     // settings and the screenshots (as the high score's are at every start).
     TIniFile(kPreferencesFile).RemoveStaleTemporaries();
     cdx::RemoveStaleScreenshotTemporaries("");
+    io::RemoveStaleTemporaries(
+        ".", [](const std::string& name) { return "./" + name == kPlayerKeyFile; });
     if (!headless_) loaded_ = LoadPreferences(kPreferencesFile);
     kept_ = loaded_;
     mode_ = options.headless             ? cdx::DisplayMode::Headless

@@ -12,6 +12,8 @@
 #include "sound/SoundSystem.h"
 
 inline constexpr const char* kPreferencesFile = "./KorvaldPrefs.ini";
+// The player's key, beside the settings: made the first time a game is sent.
+inline constexpr const char* kPlayerKeyFile = "./KorvaldPlayer.key";
 
 struct Preferences {
     cdx::DisplayChoices display;

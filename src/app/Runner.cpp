@@ -65,8 +65,12 @@ int Run(const Options& options, const RunHooks& hooks)
     // settings file's server is for games played by hand: not for a replay, a chosen seed
     // or the pilot.
     const bool byHand = !options.seed && options.input.empty() && !options.autoplay;
-    const ScoreServerLink scores = JoinScoreServer(
-        options.scoreServer, byHand ? settings.ScoreServer() : "", hooks.scoreServer);
+    const std::string serverInSettings = byHand ? settings.ScoreServer() : "";
+    if (options.daily && options.scoreServer.empty() && serverInSettings.empty()) {
+        return Fail(kBadUsage, "--daily needs a score server: --score-server URL or ScoreServer=");
+    }
+    const ScoreServerLink scores =
+        JoinScoreServer(options.scoreServer, serverInSettings, hooks.scoreServer, {options.daily});
     const uint32_t seed = scores.ticket            ? scores.ticket->seed
                           : options.seed           ? *options.seed
                           : script && script->seed ? *script->seed
@@ -109,8 +113,9 @@ int Run(const Options& options, const RunHooks& hooks)
     }
     if (trace) run.Add(std::move(trace));
     if (scores.ticket) {
-        const std::string& name = settings.PlayerName();
-        run.Add<ScoreSubmitter>(*scores.server, *recording, name.empty() ? "Player" : name);
+        run.Add<ScoreSubmitter>(
+            *scores.server, *recording,
+            ChoosePlayerName(options.playerName, settings.PlayerName(), *scores.ticket));
     }
     if (recording) run.Add(std::move(recording));
     if (!options.shots.empty()) run.Add<FrameShots>(options.shots);

@@ -7,6 +7,7 @@
 
 #include "app/InputObservers.h"
 #include "app/Options.h"
+#include "app/Preferences.h"
 #include "cdx/OnScreenNote.h"
 #include "game/SimulationVersion.h"
 #include "game/uMainform.h"
@@ -26,7 +27,8 @@ std::string Short(std::string text)
 }  // namespace
 
 ScoreServerLink JoinScoreServer(const std::string& fromOption, const std::string& fromSettings,
-                                const net::ScoreServerFactory& open)
+                                const net::ScoreServerFactory& open,
+                                const net::TicketRequest& request)
 {
     ScoreServerLink link;
     link.url = fromOption;
@@ -42,19 +44,42 @@ ScoreServerLink JoinScoreServer(const std::string& fromOption, const std::string
     if (link.url.empty()) return {};
     // The address has passed the check: one line of plain characters.
     const std::string where = "the score server at " + link.url;
-    if (!open || !(link.server = open(link.url))) {
+    if (!open || !(link.server = open(link.url, kPlayerKeyFile))) {
         Say("this build cannot reach " + where + "; playing without it");
         return {};
     }
     std::string error;
-    link.ticket = link.server->TakeTicket(error);
+    std::string reason;
+    link.ticket = link.server->TakeTicket(request, error, reason);
     if (!link.ticket) {
-        Say(where + " cannot be reached (" + error +
-            "): playing with a seed of our own, and nothing is sent");
+        if (reason == "attempts_used") {
+            Say("today's three attempts at the daily challenge are used: playing with a seed "
+                "of our own, and nothing is sent; try again tomorrow");
+        } else {
+            Say(where + (reason.empty() ? " cannot be reached (" : " gives no ticket (") + error +
+                "): playing with a seed of our own, and nothing is sent");
+        }
         return {};
     }
-    Say("playing for the score table of " + where + ": each finished game is sent there");
+    if (link.ticket->newKey) {
+        Say(std::string("a new player key was made in ") + kPlayerKeyFile +
+            ": your names belong to it. Copy the file to play under them elsewhere; lose it "
+            "and they are lost");
+    }
+    Say(std::string(request.daily ? "playing the daily challenge of "
+                                  : "playing for the score table of ") +
+        where + ": each finished game is sent there");
     return link;
+}
+
+std::string ChoosePlayerName(const std::string& fromOption, const std::string& fromSettings,
+                             const net::ScoreTicket& ticket)
+{
+    if (!fromOption.empty()) return fromOption;
+    if (!fromSettings.empty()) return fromSettings;
+    const std::string name = "Player-" + ticket.keyFingerprint;
+    Say("no player name given (--player-name or PlayerName=): the games are listed as " + name);
+    return name;
 }
 
 void ScoreSubmitter::AfterFrame(TForm1& form, RunStatus&)

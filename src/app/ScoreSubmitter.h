@@ -29,9 +29,15 @@ struct ScoreServerLink {
 
 // The server named by the command line, else by the settings file (`fromSettings`, whose
 // address is checked here); opened through `open`, which is empty where the build has no
-// HTTP client.
+// HTTP client, with the player's key file. `request` says which ticket the run asks for.
 ScoreServerLink JoinScoreServer(const std::string& fromOption, const std::string& fromSettings,
-                                const net::ScoreServerFactory& open);
+                                const net::ScoreServerFactory& open,
+                                const net::TicketRequest& request = {});
+
+// The name a run's games go under: the command line's, else the settings', else the one
+// the key gives ("Player-" and its fingerprint), said once on stderr.
+std::string ChoosePlayerName(const std::string& fromOption, const std::string& fromSettings,
+                             const net::ScoreTicket& ticket);
 
 // Sends each game of the run as it ends, under `name`, and tells what the server said.
 class ScoreSubmitter : public RunObserver {

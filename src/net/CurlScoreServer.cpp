@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "net/PlayerKeyFile.h"
 #include "net/ScoreMessages.h"
 
 namespace net {
@@ -124,7 +125,8 @@ HttpReply PostJson(const std::string& url, const std::string& body, Limits limit
 
 class CurlScoreServer : public ScoreServer {
 public:
-    explicit CurlScoreServer(std::string url) : base_(std::move(url))
+    CurlScoreServer(std::string url, std::string keyPath)
+        : base_(std::move(url)), keyPath_(std::move(keyPath))
     {
         while (base_.ends_with('/')) base_.pop_back();
     }
@@ -140,16 +142,30 @@ public:
         if (worker_.joinable()) worker_.join();
     }
 
-    std::optional<ScoreTicket> TakeTicket(std::string& error) override
+    std::optional<ScoreTicket> TakeTicket(const TicketRequest& request, std::string& error,
+                                          std::string& reason) override
     {
+        // The key is read (or made) only now: a run that plays for no server leaves none.
+        const PlayerKeyLoad key = LoadOrCreatePlayerKey(keyPath_);
+        if (!key.seed) {
+            error = key.error;
+            return std::nullopt;
+        }
+        const PlayerPublicKey publicKey = PublicKeyOf(*key.seed);
         const std::atomic<bool> never{false};
-        const HttpReply reply = PostJson(base_ + "/api/tickets", "", {kTicketMs, kTicketMs}, never);
+        const HttpReply reply = PostJson(base_ + "/api/tickets", TicketBody(publicKey, request),
+                                         {kTicketMs, kTicketMs}, never);
         if (!reply.error.empty()) {
             error = reply.error;
             return std::nullopt;
         }
-        auto ticket = ReadTicketAnswer(reply.status, reply.body, error);
-        if (ticket) ticket_ = ticket->id;
+        auto ticket = ReadTicketAnswer(reply.status, reply.body, error, reason);
+        if (ticket) {
+            ticket_ = ticket->id;
+            seed_ = *key.seed;
+            ticket->keyFingerprint = KeyFingerprint(publicKey);
+            ticket->newKey = key.created;
+        }
         return ticket;
     }
 
@@ -194,7 +210,7 @@ private:
             sending_ = true;
             lock.unlock();
             const HttpReply reply =
-                PostJson(base_ + "/api/scores", SubmissionBody(ticket_, submission),
+                PostJson(base_ + "/api/scores", SubmissionBody(ticket_, submission, seed_),
                          {kSubmitConnectMs, kSubmitMs}, abandon_);
             ScoreAnswer answer;
             if (reply.error.empty()) {
@@ -226,7 +242,9 @@ private:
     }
 
     std::string base_;
+    std::string keyPath_;
     std::string ticket_;  // set before the worker starts, then only read
+    PlayerSeed seed_{};   // the same
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -241,11 +259,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScoreServer> OpenCurlScoreServer(const std::string& url)
+std::unique_ptr<ScoreServer> OpenCurlScoreServer(const std::string& url, const std::string& keyPath)
 {
     static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!ready) return nullptr;
-    return std::make_unique<CurlScoreServer>(url);
+    return std::make_unique<CurlScoreServer>(url, keyPath);
 }
 
 }  // namespace net

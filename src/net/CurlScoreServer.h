@@ -13,7 +13,8 @@
 namespace net {
 
 // `url` is the server's address (http:// or https://, checked by the caller), without
-// the /api/... part.
-std::unique_ptr<ScoreServer> OpenCurlScoreServer(const std::string& url);
+// the /api/... part; `keyPath` the player's key file, read or made at the ticket.
+std::unique_ptr<ScoreServer> OpenCurlScoreServer(const std::string& url,
+                                                 const std::string& keyPath);
 
 }  // namespace net

@@ -42,22 +42,39 @@ std::string ReasonOf(const Json& reason)
 
 }  // namespace
 
-std::string SubmissionBody(const std::string& ticket, const ScoreSubmission& submission)
+std::string TicketBody(const PlayerPublicKey& key, const TicketRequest& request)
 {
+    Json body = {{"key", Base64Url(key)}};
+    if (request.daily) body["daily"] = true;
+    return body.dump();
+}
+
+std::string SubmissionBody(const std::string& ticket, const ScoreSubmission& submission,
+                           const PlayerSeed& seed)
+{
+    // A name that is not UTF-8 goes with its bad bytes replaced: the server then says
+    // what is wrong with it, instead of the game throwing here. The signature covers the
+    // name as it is sent.
+    const std::string name =
+        Json(submission.name).dump(-1, ' ', false, Json::error_handler_t::replace);
+    const SignedClaims claims{ticket, Json::parse(name).get<std::string>(), submission.score,
+                              submission.version, Sha256Hex(submission.recording)};
     const Json body = {{"ticket", ticket},
-                       {"name", submission.name},
+                       {"name", claims.name},
                        {"score", submission.score},
                        {"version", submission.version},
-                       {"recording", submission.recording}};
-    // A name that is not UTF-8 goes with its bad bytes replaced: the server then says
-    // what is wrong with it, instead of the game throwing here.
+                       {"recording", submission.recording},
+                       {"key", Base64Url(PublicKeyOf(seed))},
+                       {"signature", Base64Url(Sign(seed, SignedMessage(claims)))}};
     return body.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::optional<ScoreTicket> ReadTicketAnswer(long status, std::string_view body, std::string& error)
+std::optional<ScoreTicket> ReadTicketAnswer(long status, std::string_view body, std::string& error,
+                                            std::string& reason)
 {
     const Json json = ReadObject(body);
     if (status != 200 && status != 201) {
+        if (json.is_object()) reason = ReasonOf(json.value("error", Json()));
         const std::string message =
             json.is_object() && json.contains("message") && json["message"].is_string()
                 ? OneLine(json["message"].get<std::string>())

@@ -10,16 +10,23 @@
 #include <string>
 #include <string_view>
 
+#include "net/PlayerSignature.h"
 #include "net/ScoreServer.h"
 
 namespace net {
 
-// The body of POST /api/scores.
-std::string SubmissionBody(const std::string& ticket, const ScoreSubmission& submission);
+// The body of POST /api/tickets for the player's public key.
+std::string TicketBody(const PlayerPublicKey& key, const TicketRequest& request);
+
+// The body of POST /api/scores, signed with the player's key.
+std::string SubmissionBody(const std::string& ticket, const ScoreSubmission& submission,
+                           const PlayerSeed& seed);
 
 // The ticket in an answer to POST /api/tickets; nullopt with `error` saying why the
 // answer is none.
-std::optional<ScoreTicket> ReadTicketAnswer(long status, std::string_view body, std::string& error);
+// `reason` is the server's word when it refused.
+std::optional<ScoreTicket> ReadTicketAnswer(long status, std::string_view body, std::string& error,
+                                            std::string& reason);
 
 // What an answer to POST /api/scores says of `submission`.
 ScoreAnswer ReadSubmissionAnswer(long status, std::string_view body,

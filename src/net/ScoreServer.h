@@ -19,6 +19,16 @@ namespace net {
 struct ScoreTicket {
     std::string id;
     uint32_t seed = 0;
+    // The player key the ticket was given to: the first 10 hex digits of its SHA-256
+    // (the name of a player who gives none is "Player-" and these), and whether it was
+    // made just now.
+    std::string keyFingerprint;
+    bool newKey = false;
+};
+
+// What a run asks a ticket for.
+struct TicketRequest {
+    bool daily = false;  // the day's seed, one of the day's few attempts
 };
 
 // One finished game of the run that holds the ticket.
@@ -50,9 +60,11 @@ class ScoreServer {
 public:
     virtual ~ScoreServer() = default;
 
-    // Asks for a ticket and waits for it, about a second at most: the ticket, or
-    // nullopt with `error` saying in a few words why not.
-    virtual std::optional<ScoreTicket> TakeTicket(std::string& error) = 0;
+    // Asks for a ticket for the player's key (made first when there is none) and waits
+    // for it, about a second at most: the ticket, or nullopt with `error` saying in a
+    // few words why not, and `reason` the server's word for it when it said one.
+    virtual std::optional<ScoreTicket> TakeTicket(const TicketRequest& request, std::string& error,
+                                                  std::string& reason) = 0;
     // Sends a finished game of the ticket's run in the background, after those before
     // it; never waits.
     virtual void Submit(ScoreSubmission submission) = 0;
@@ -63,8 +75,10 @@ public:
     virtual bool WaitForAnswers(std::chrono::milliseconds limit) = 0;
 };
 
-// Opens a client of the server at `url` (checked: http:// or https://). Set by the
-// program's entry where it has an HTTP client; the browser build has none.
-using ScoreServerFactory = std::function<std::unique_ptr<ScoreServer>(const std::string& url)>;
+// Opens a client of the server at `url` (checked: http:// or https://) that signs with
+// the player key kept at `keyPath`. Set by the program's entry where it has an HTTP
+// client; the browser build has none.
+using ScoreServerFactory =
+    std::function<std::unique_ptr<ScoreServer>(const std::string& url, const std::string& keyPath)>;
 
 }  // namespace net

@@ -4,11 +4,14 @@
 #include "scores/Admin.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
+#include "net/PlayerSignature.h"
 #include "scores/EntriesJson.h"
+#include "scores/NameSkeleton.h"
 #include "scores/SqliteCopy.h"
 #include "scores/Store.h"
 
@@ -26,7 +29,14 @@ constexpr const char* kAdminUsage =
     "  restore FILE   puts a backup back (stop the servers first); the table it replaces\n"
     "                 is kept beside it as WHERE.before-restore-TIME (PostgreSQL:\n"
     "                 pg_restore)\n"
-    "  export         the table as JSON lines on standard output, best first\n";
+    "  export         the table as JSON lines on standard output, best first\n"
+    "  release-name NAME [REASON]\n"
+    "                 frees NAME (and the names that look the same) for the next player\n"
+    "                 key that lists under it, whether it was reserved or a key's\n"
+    "  ban-key KEY [REASON]\n"
+    "                 refuses the tickets and games of the player key KEY (its base64url\n"
+    "                 text, as the game sends it); its listed games stay\n"
+    "Each of the last two is kept in the database's log of actions with its time and REASON.\n";
 
 int Usage(const std::string& problem)
 {
@@ -68,6 +78,57 @@ int Export(const std::string& where)
     if (std::fflush(stdout) != 0) {
         return Failed(std::string("cannot write the standard output: ") + std::strerror(errno));
     }
+    return 0;
+}
+
+// Outside text in a line of ours: control characters shown as '?'.
+std::string Shown(std::string text)
+{
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return text;
+}
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string ReasonGiven(const std::vector<std::string>& rest)
+{
+    return rest.size() > 1 ? rest[1] : "no reason given";
+}
+
+int ReleaseName(const std::string& where, const std::vector<std::string>& rest)
+{
+    if (rest.empty() || rest.size() > 2 || rest[0].empty()) {
+        return Usage("release-name needs NAME and at most a REASON");
+    }
+    const std::optional<std::string> skeleton = NameSkeleton(rest[0]);
+    if (!skeleton) return Failed("'" + Shown(rest[0]) + "' is no name (not Unicode text)");
+    std::unique_ptr<Store> store = OpenStore(where);
+    if (!store->ReleaseName(*skeleton, rest[0], NowMs(), ReasonGiven(rest))) {
+        return Failed("no name like '" + Shown(rest[0]) + "' is listed");
+    }
+    std::printf("korvald-scores: '%s' is free for the next player who lists under it\n",
+                Shown(rest[0]).c_str());
+    return 0;
+}
+
+int BanKey(const std::string& where, const std::vector<std::string>& rest)
+{
+    if (rest.empty() || rest.size() > 2) return Usage("ban-key needs KEY and at most a REASON");
+    if (!net::FromBase64Url<32>(rest[0])) {
+        return Failed("'" + Shown(rest[0]) +
+                      "' is no player key (32 bytes in unpadded base64url, 43 characters)");
+    }
+    std::unique_ptr<Store> store = OpenStore(where);
+    store->BanKey(rest[0], NowMs(), ReasonGiven(rest));
+    std::printf("korvald-scores: the key %s gets no more tickets and its games are refused\n",
+                rest[0].c_str());
     return 0;
 }
 
@@ -119,6 +180,8 @@ int RunAdmin(const std::vector<std::string>& args)
             if (!rest.empty()) return Usage("export takes nothing more");
             return Export(where);
         }
+        if (command == "release-name") return ReleaseName(where, rest);
+        if (command == "ban-key") return BanKey(where, rest);
     } catch (const std::exception& error) {
         return Failed(error.what());
     }

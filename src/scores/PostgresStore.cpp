@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "scores/NameSkeleton.h"
 #include "scores/Neighbourhood.h"
 #include "scores/SqlText.h"
 #include "scores/Store.h"
@@ -138,7 +139,18 @@ public:
     void AddTicket(const Ticket& t) override
     {
         Lease lease(*this);
-        Run(lease.db, sql::kAddTicket, {t.id, static_cast<int64_t>(t.seed), t.issuedMs});
+        Run(lease.db, "BEGIN");
+        try {
+            // One key's tickets are taken one at a time, so that none keeps more than it may.
+            Run(lease.db, "SELECT pg_advisory_xact_lock(7305019, hashtext(?1))", {t.key});
+            Run(lease.db, sql::kAddTicket,
+                {t.id, static_cast<int64_t>(t.seed), t.issuedMs, t.key, t.issuedUs});
+            Run(lease.db, sql::kVoidOldTickets, {t.key, kUnusedTicketsPerKey});
+            Run(lease.db, "COMMIT");
+        } catch (...) {
+            PQclear(PQexec(lease.db, "ROLLBACK"));
+            throw;
+        }
     }
 
     std::optional<Ticket> FindTicket(const std::string& id) override
@@ -147,10 +159,10 @@ public:
         const Result r = Run(lease.db, sql::kFindTicket, {id});
         if (r.Rows() == 0) return std::nullopt;
         return Ticket{id, static_cast<uint32_t>(r.Int(0, 0)), r.Int(0, 1),
-                      static_cast<int>(r.Int(0, 2))};
+                      static_cast<int>(r.Int(0, 2)), r.Text(0, 3)};
     }
 
-    std::optional<int64_t> AddEntry(const NewEntry& e) override
+    EntryAdded AddEntry(const NewEntry& e) override
     {
         Lease lease(*this);
         Run(lease.db, "BEGIN");
@@ -159,22 +171,58 @@ public:
                 Run(lease.db, sql::kClaimGame, {e.ticket, static_cast<int64_t>(e.game)});
             if (claim.Changed() != 1) {
                 Run(lease.db, "ROLLBACK");
-                return std::nullopt;
+                return {EntryAdded::Outcome::GameTaken};
+            }
+            // A key listing the name at the same moment waits here until that one commits
+            // or rolls back; the owner read next sees whichever did.
+            Run(lease.db, sql::kClaimName, {e.skeleton, e.name, e.key});
+            const Result held = Run(lease.db, sql::kNameOwner, {e.skeleton});
+            const std::string owner = held.Rows() > 0 ? held.Text(0, 0) : "";
+            if (owner != e.key) {
+                Run(lease.db, "ROLLBACK");
+                return {EntryAdded::Outcome::NameTaken, 0, owner.empty()};
             }
             const Result insert = Run(lease.db, sql::kAddEntry,
                                       {e.ticket, static_cast<int64_t>(e.game), e.name, e.score,
-                                       e.frames, e.verifiedMs, e.recording});
+                                       e.frames, e.verifiedMs, e.recording, e.key});
             const int64_t id = insert.Int(0, 0);
             Run(lease.db, sql::kCountEntry);
             Run(lease.db, sql::kCountScore, {e.score});
             Run(lease.db, sql::kCountBand, {e.score / sql::kScoreBand});
             Run(lease.db, sql::kCountDay, {e.verifiedMs / sql::kDayMs});
             Run(lease.db, "COMMIT");
-            return id;
+            return {EntryAdded::Outcome::Listed, id};
         } catch (...) {
             PQclear(PQexec(lease.db, "ROLLBACK"));
             throw;
         }
+    }
+
+    bool KeyBanned(const std::string& key) override
+    {
+        Lease lease(*this);
+        return Run(lease.db, sql::kKeyBanned, {key}, &lease.prepared).Rows() > 0;
+    }
+
+    void BanKey(const std::string& key, int64_t nowMs, const std::string& reason) override
+    {
+        Lease lease(*this);
+        InTransaction(lease.db, [&] {
+            Run(lease.db, sql::kBanKey, {key, nowMs});
+            Run(lease.db, sql::kLogAction, {nowMs, std::string("ban-key"), key, reason});
+            return true;
+        });
+    }
+
+    bool ReleaseName(const std::string& skeleton, const std::string& name, int64_t nowMs,
+                     const std::string& reason) override
+    {
+        Lease lease(*this);
+        return InTransaction(lease.db, [&] {
+            if (Run(lease.db, sql::kReleaseName, {skeleton}).Changed() == 0) return false;
+            Run(lease.db, sql::kLogAction, {nowMs, std::string("release-name"), name, reason});
+            return true;
+        });
     }
 
     std::optional<ListedGame> FindListedGame(const std::string& ticket, int game) override
@@ -284,6 +332,31 @@ public:
     }
 
 private:
+    // Runs `work` in a transaction, committed when it returns true.
+    template <class Work>
+    static bool InTransaction(PGconn* db, Work work)
+    {
+        Run(db, "BEGIN");
+        try {
+            const bool keep = work();
+            Run(db, keep ? "COMMIT" : "ROLLBACK");
+            return keep;
+        } catch (...) {
+            PQclear(PQexec(db, "ROLLBACK"));
+            throw;
+        }
+    }
+
+    // The names listed before keys belong to no key: nobody may take one.
+    static void ReserveListedNames(PGconn* db)
+    {
+        const Result names = Run(db, sql::kListedNames);
+        for (int row = 0; row < names.Rows(); ++row) {
+            const std::string name = names.Text(row, 0);
+            Run(db, sql::kReserveName, {NameSkeleton(name).value_or(name), name});
+        }
+    }
+
     struct Lease {
         explicit Lease(PostgresStore& store) : store(store)
         {
@@ -358,6 +431,7 @@ private:
                 const std::string message = PQresultErrorMessage(done);
                 PQclear(done);
                 if (!ok) throw std::runtime_error("postgresql: migration failed: " + message);
+                if (m.version == sql::kReserveNamesAt) ReserveListedNames(db);
                 Run(db, "INSERT INTO schema_migrations (version) VALUES (?1)", {m.version});
             }
             Run(db, "COMMIT");

@@ -20,9 +20,14 @@ struct Reason {
 inline constexpr Reason kReasons[] = {
     {"parse_error", 400, "the request could not be read"},
     {"bad_request", 400, "the request is not plain HTTP/1.1 with one framing of its body"},
+    {"bad_signature", 400, "the signature does not hold over the game's claims with this key"},
+    {"key_banned", 403, "the games of this player key are not listed"},
     {"not_found", 404, "no such address"},
     {"ticket_unknown", 404, "no such ticket"},
     {"ticket_used", 409, "every game of this ticket's run has been submitted"},
+    {"name_taken", 409,
+     "this name, or one that looks the same, belongs to another player: choose another name "
+     "(with --player-name, PlayerName= or the page's form) and send the game again"},
     {"version_mismatch", 409, "this server plays games of another version"},
     {"ticket_expired", 410, "the ticket has expired"},
     {"length_required", 411, "a POST says its length (Content-Length), even when empty"},

@@ -26,12 +26,14 @@ namespace {
 
 using nlohmann::json;
 
-int64_t NowMs()
+int64_t NowUs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
+    return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
+
+int64_t NowMs() { return NowUs() / 1000; }
 
 std::string RandomHex(size_t bytes)
 {
@@ -204,7 +206,14 @@ void ScoreServer::Routes()
     Add("POST", "/api/tickets",
         [this, limited](const HttpRequest& req, const Matches&, HttpResponse& res) {
             if (limited(req, res, "ticket")) return;
-            Ticket ticket{RandomHex(16), RandomSeed(), NowMs(), 0};
+            auto read = ReadTicketRequest(req.body);
+            if (const Refusal* refusal = std::get_if<Refusal>(&read)) {
+                return Send(res, *refusal);
+            }
+            const TicketAsked& asked = std::get<TicketAsked>(read);
+            if (store_.KeyBanned(asked.key)) return Send(res, Refuse(ReasonNamed("key_banned")));
+            const int64_t nowUs = NowUs();
+            Ticket ticket{RandomHex(16), RandomSeed(), nowUs / 1000, 0, asked.key, nowUs};
             store_.AddTicket(ticket);
             SendJson(res, 201, {{"ticket", ticket.id}, {"seed", ticket.seed}});
         });
@@ -221,8 +230,8 @@ void ScoreServer::Routes()
             const int64_t claimed = submission.score;
             const std::optional<Ticket> ticket = store_.FindTicket(ticketId);
             const int64_t now = NowMs();
-            if (const std::optional<Refusal> refusal = RefuseBeforePlay(
-                    submission, ticket, now, settings_.ticketLifetimeMs, store_)) {
+            if (const std::optional<Refusal> refusal =
+                    RefuseBeforePlay(submission, ticket, now, settings_.ticketLifetimeMs, store_)) {
                 return Send(res, *refusal);
             }
 
@@ -256,18 +265,37 @@ void ScoreServer::Routes()
             if (!settings_.relaxRealTime && now - ticket->issuedMs < playable - slack) {
                 return Send(res, Refuse(ReasonNamed("too_fast")));
             }
-            NewEntry entry{
-                ticketId, ticket->gamesSubmitted, submission.name, claimed, played.frames,
-                NowMs(),  submission.recording};
-            const std::optional<int64_t> id = store_.AddEntry(entry);
-            if (!id) {
+            NewEntry entry{ticketId,
+                           ticket->gamesSubmitted,
+                           submission.name,
+                           claimed,
+                           played.frames,
+                           NowMs(),
+                           submission.recording,
+                           submission.key,
+                           submission.skeleton};
+            const EntryAdded added = store_.AddEntry(entry);
+            if (added.outcome == EntryAdded::Outcome::GameTaken) {
                 return Send(res,
                             Refuse(ReasonNamed("ticket_used"),
                                    "this game of the ticket's run has been submitted already"));
             }
-            const std::optional<Entry> stored = store_.FindEntry(*id);
+            if (added.outcome == EntryAdded::Outcome::NameTaken) {
+                return Send(res,
+                            Refuse(ReasonNamed("name_taken"),
+                                   std::string(added.reserved
+                                                   ? "this name, or one that looks the same, was "
+                                                     "listed before names had keys and is kept for "
+                                                     "its player"
+                                                   : "this name, or one that looks the same, "
+                                                     "belongs to another player") +
+                                       ": choose another name (--player-name, PlayerName= or the "
+                                       "page's form) and send the game again"));
+            }
+            const int64_t id = added.id;
+            const std::optional<Entry> stored = store_.FindEntry(id);
             SendJson(res, 201,
-                     {{"id", std::to_string(*id)},
+                     {{"id", std::to_string(id)},
                       {"rank", stored ? stored->rank : 0},
                       {"score", claimed},
                       {"frames", played.frames},

@@ -28,6 +28,12 @@ struct Migration {
 // 5: counts kept per band of 1024 points too (kScoreBand), and the per-score counts read
 //    off an index of their own: a rank sums the bands above its score and the scores
 //    above it in its band, a deep page finds its band first; neither reads every score.
+// 6: players. A ticket names the key it was given to (and when, to the microsecond: a
+//    key's oldest unused ticket goes first); an entry the key that listed it. Names
+//    belong to keys by their skeleton; the names listed before keys belong to none and
+//    are reserved (the store fills them in as it applies this, kReserveNamesAt: a
+//    skeleton is ICU's, not SQL's). Banned keys, and what the operator did, with when
+//    and why.
 // clang-format off
 #define KORVALD_MIGRATIONS(ENTRY_ID)                                                          \
     {1,                                                                                       \
@@ -64,7 +70,20 @@ struct Migration {
      "CREATE TABLE band_counts (band INTEGER PRIMARY KEY, n BIGINT NOT NULL);"                \
      "INSERT INTO band_counts (band, n) SELECT score / 1024, SUM(n) FROM score_counts "       \
      "GROUP BY score / 1024;"                                                                 \
-     "CREATE INDEX score_counts_sum ON score_counts (score, n);"}
+     "CREATE INDEX score_counts_sum ON score_counts (score, n);"},                          \
+    {6,                                                                                       \
+     "ALTER TABLE tickets ADD COLUMN player_key TEXT;"                                        \
+     "ALTER TABLE tickets ADD COLUMN issued_us BIGINT;"                                       \
+     "CREATE INDEX tickets_key_unused ON tickets (player_key, issued_us) "                    \
+     "WHERE games_submitted = 0;"                                                             \
+     "ALTER TABLE entries ADD COLUMN player_key TEXT;"                                        \
+     "CREATE INDEX entries_player ON entries (player_key, verified_ms);"                      \
+     "CREATE INDEX entries_name ON entries (name, verified_ms);"                              \
+     "CREATE TABLE names (skeleton TEXT PRIMARY KEY, name TEXT NOT NULL, owner_key TEXT);"    \
+     "CREATE INDEX names_owner ON names (owner_key);"                                         \
+     "CREATE TABLE banned_keys (player_key TEXT PRIMARY KEY, banned_ms BIGINT NOT NULL);"     \
+     "CREATE TABLE admin_actions (at_ms BIGINT NOT NULL, action TEXT NOT NULL, "              \
+     "subject TEXT NOT NULL, reason TEXT NOT NULL);"}
 // clang-format on
 inline constexpr Migration kSqliteMigrationList[] = {
     KORVALD_MIGRATIONS("INTEGER PRIMARY KEY AUTOINCREMENT")};
@@ -73,16 +92,43 @@ inline constexpr Migration kPostgresMigrationList[] = {KORVALD_MIGRATIONS("BIGSE
 inline constexpr std::span<const Migration> kSqliteMigrations = kSqliteMigrationList;
 inline constexpr std::span<const Migration> kPostgresMigrations = kPostgresMigrationList;
 
+// The migration after which the names already listed are reserved.
+inline constexpr int64_t kReserveNamesAt = 6;
+inline constexpr const char* kListedNames = "SELECT DISTINCT name FROM entries";
+inline constexpr const char* kReserveName =
+    "INSERT INTO names (skeleton, name, owner_key) VALUES (?1, ?2, NULL) "
+    "ON CONFLICT (skeleton) DO NOTHING";
+
 inline constexpr const char* kAddTicket =
-    "INSERT INTO tickets (id, seed, issued_ms) VALUES (?1, ?2, ?3)";
+    "INSERT INTO tickets (id, seed, issued_ms, player_key, issued_us) VALUES (?1, ?2, ?3, ?4, ?5)";
+// A key keeps at most ?2 unused tickets: the newest. (Tickets of no key, the tests' own,
+// are left alone.)
+inline constexpr const char* kVoidOldTickets =
+    "DELETE FROM tickets WHERE player_key = ?1 AND ?1 <> '' AND games_submitted = 0 AND id NOT IN "
+    "(SELECT id FROM tickets WHERE player_key = ?1 AND games_submitted = 0 "
+    "ORDER BY issued_us DESC, id DESC LIMIT ?2)";
 inline constexpr const char* kFindTicket =
-    "SELECT seed, issued_ms, games_submitted FROM tickets WHERE id = ?1";
+    "SELECT seed, issued_ms, games_submitted, COALESCE(player_key, '') FROM tickets WHERE id = ?1";
 inline constexpr const char* kClaimGame =
     "UPDATE tickets SET games_submitted = games_submitted + 1 WHERE id = ?1 AND "
     "games_submitted = ?2";
 inline constexpr const char* kAddEntry =
-    "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording) VALUES "
-    "(?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING id";
+    "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording, player_key) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) RETURNING id";
+// A name's first key takes it; then whoever holds it is read back. Both in the
+// transaction that lists the entry, so that two keys cannot both take one name.
+inline constexpr const char* kClaimName =
+    "INSERT INTO names (skeleton, name, owner_key) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (skeleton) DO NOTHING";
+inline constexpr const char* kNameOwner =
+    "SELECT COALESCE(owner_key, ''), name FROM names WHERE skeleton = ?1";
+inline constexpr const char* kKeyBanned = "SELECT 1 FROM banned_keys WHERE player_key = ?1";
+inline constexpr const char* kBanKey =
+    "INSERT INTO banned_keys (player_key, banned_ms) VALUES (?1, ?2) "
+    "ON CONFLICT (player_key) DO NOTHING";
+inline constexpr const char* kReleaseName = "DELETE FROM names WHERE skeleton = ?1";
+inline constexpr const char* kLogAction =
+    "INSERT INTO admin_actions (at_ms, action, subject, reason) VALUES (?1, ?2, ?3, ?4)";
 
 #define KORVALD_ENTRY_COLUMNS "id, name, score, frames, verified_ms"
 // The order of the table: best score first, on a tie the earlier verified, then the id.

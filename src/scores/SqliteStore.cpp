@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "scores/NameSkeleton.h"
 #include "scores/Neighbourhood.h"
 #include "scores/SqlText.h"
 #include "scores/Store.h"
@@ -166,11 +167,19 @@ public:
     void AddTicket(const Ticket& t) override
     {
         Lease lease(*this);
+        Transaction transaction(lease.db);
         Statement(lease.connection(), sql::kAddTicket)
             .Bind(1, t.id)
             .Bind(2, static_cast<int64_t>(t.seed))
             .Bind(3, t.issuedMs)
+            .Bind(4, t.key)
+            .Bind(5, t.issuedUs)
             .Step();
+        Statement(lease.connection(), sql::kVoidOldTickets)
+            .Bind(1, t.key)
+            .Bind(2, kUnusedTicketsPerKey)
+            .Step();
+        transaction.Commit();
     }
 
     std::optional<Ticket> FindTicket(const std::string& id) override
@@ -179,10 +188,11 @@ public:
         Statement s(lease.connection(), sql::kFindTicket);
         s.Bind(1, id);
         if (!s.Step()) return std::nullopt;
-        return Ticket{id, static_cast<uint32_t>(s.Int(0)), s.Int(1), static_cast<int>(s.Int(2))};
+        return Ticket{id, static_cast<uint32_t>(s.Int(0)), s.Int(1), static_cast<int>(s.Int(2)),
+                      s.Text(3)};
     }
 
-    std::optional<int64_t> AddEntry(const NewEntry& e) override
+    EntryAdded AddEntry(const NewEntry& e) override
     {
         Lease lease(*this);
         Exec(lease.db, "BEGIN IMMEDIATE");
@@ -194,7 +204,22 @@ public:
                 claim.Step();
                 if (sqlite3_changes(lease.db) != 1) {
                     Exec(lease.db, "ROLLBACK");
-                    return std::nullopt;
+                    return {EntryAdded::Outcome::GameTaken};
+                }
+                Statement(lease.connection(), sql::kClaimName)
+                    .Bind(1, e.skeleton)
+                    .Bind(2, e.name)
+                    .Bind(3, e.key)
+                    .Step();
+                std::string owner;
+                {
+                    Statement held(lease.connection(), sql::kNameOwner);
+                    held.Bind(1, e.skeleton);
+                    if (held.Step()) owner = held.Text(0);
+                }
+                if (owner != e.key) {
+                    Exec(lease.db, "ROLLBACK");
+                    return {EntryAdded::Outcome::NameTaken, 0, owner.empty()};
                 }
                 Statement insert(lease.connection(), sql::kAddEntry);
                 insert.Bind(1, e.ticket)
@@ -203,7 +228,8 @@ public:
                     .Bind(4, e.score)
                     .Bind(5, e.frames)
                     .Bind(6, e.verifiedMs)
-                    .Bind(7, e.recording);
+                    .Bind(7, e.recording)
+                    .Bind(8, e.key);
                 if (insert.Step()) id = insert.Int(0);
                 while (insert.Step()) {
                 }
@@ -217,11 +243,40 @@ public:
                     .Step();
             }
             Exec(lease.db, "COMMIT");
-            return id;
+            return {EntryAdded::Outcome::Listed, id};
         } catch (...) {
             sqlite3_exec(lease.db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+    }
+
+    bool KeyBanned(const std::string& key) override
+    {
+        Lease lease(*this);
+        Statement s(lease.connection(), sql::kKeyBanned);
+        s.Bind(1, key);
+        return s.Step();
+    }
+
+    void BanKey(const std::string& key, int64_t nowMs, const std::string& reason) override
+    {
+        Lease lease(*this);
+        Transaction transaction(lease.db);
+        Statement(lease.connection(), sql::kBanKey).Bind(1, key).Bind(2, nowMs).Step();
+        LogAction(lease.connection(), nowMs, "ban-key", key, reason);
+        transaction.Commit();
+    }
+
+    bool ReleaseName(const std::string& skeleton, const std::string& name, int64_t nowMs,
+                     const std::string& reason) override
+    {
+        Lease lease(*this);
+        Transaction transaction(lease.db);
+        Statement(lease.connection(), sql::kReleaseName).Bind(1, skeleton).Step();
+        if (sqlite3_changes(lease.db) == 0) return false;
+        LogAction(lease.connection(), nowMs, "release-name", name, reason);
+        transaction.Commit();
+        return true;
     }
 
     std::optional<ListedGame> FindListedGame(const std::string& ticket, int game) override
@@ -322,6 +377,54 @@ public:
     }
 
 private:
+    // A write transaction that rolls back unless committed.
+    class Transaction {
+    public:
+        explicit Transaction(sqlite3* db) : db_(db) { Exec(db_, "BEGIN IMMEDIATE"); }
+        ~Transaction()
+        {
+            if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void Commit()
+        {
+            Exec(db_, "COMMIT");
+            done_ = true;
+        }
+
+    private:
+        sqlite3* db_;
+        bool done_ = false;
+    };
+
+    static void LogAction(Connection& db, int64_t nowMs, const char* action,
+                          const std::string& subject, const std::string& reason)
+    {
+        Statement(db, sql::kLogAction)
+            .Bind(1, nowMs)
+            .Bind(2, std::string(action))
+            .Bind(3, subject)
+            .Bind(4, reason)
+            .Step();
+    }
+
+    // The names listed before keys belong to no key: nobody may take one.
+    static void ReserveListedNames(Connection& db)
+    {
+        std::vector<std::string> names;
+        {
+            Statement s(db, sql::kListedNames);
+            while (s.Step()) names.push_back(s.Text(0));
+        }
+        for (const std::string& name : names) {
+            Statement(db, sql::kReserveName)
+                .Bind(1, NameSkeleton(name).value_or(name))
+                .Bind(2, name)
+                .Step();
+        }
+    }
+
     int64_t Delete(const char* sql, int64_t before, int64_t most)
     {
         Lease lease(*this);
@@ -393,6 +496,7 @@ private:
             for (const sql::Migration& m : sql::kSqliteMigrations) {
                 if (m.version <= applied) continue;
                 Exec(db, m.sql);
+                if (m.version == sql::kReserveNamesAt) ReserveListedNames(connection);
                 Statement(connection, "INSERT INTO schema_migrations (version) VALUES (?1)")
                     .Bind(1, m.version)
                     .Step();

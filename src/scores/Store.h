@@ -18,7 +18,12 @@ struct Ticket {
     uint32_t seed = 0;
     int64_t issuedMs = 0;
     int gamesSubmitted = 0;
+    std::string key;       // the player key it was given to (base64url); "" before keys
+    int64_t issuedUs = 0;  // the moment it was given, finer: a key's oldest goes first
 };
+
+// A key holds at most this many tickets it has not used: taking one more voids the oldest.
+inline constexpr int64_t kUnusedTicketsPerKey = 3;
 
 struct Entry {
     int64_t id = 0;
@@ -37,6 +42,25 @@ struct NewEntry {
     int64_t frames = 0;
     int64_t verifiedMs = 0;
     std::string recording;
+    std::string key;       // the player key that signed it
+    std::string skeleton;  // the name's (NameSkeleton): whose name it is
+};
+
+// What became of an entry the store was asked to list.
+struct EntryAdded {
+    enum class Outcome {
+        Listed,
+        GameTaken,  // the ticket no longer has exactly that many games submitted
+        NameTaken,  // the name (or one a reader could take for it) is another key's, or reserved
+    };
+    Outcome outcome = Outcome::Listed;
+    int64_t id = 0;         // when listed
+    bool reserved = false;  // when taken: it belongs to no key, only the operator frees it
+
+    std::optional<int64_t> Id() const
+    {
+        return outcome == Outcome::Listed ? std::optional(id) : std::nullopt;
+    }
 };
 
 // A game of a ticket's run that is listed: the run's frame its game over came at, and
@@ -68,11 +92,22 @@ class Store {
 public:
     virtual ~Store() = default;
 
+    // Stores the ticket and voids its key's unused tickets but the newest
+    // kUnusedTicketsPerKey.
     virtual void AddTicket(const Ticket& ticket) = 0;
     virtual std::optional<Ticket> FindTicket(const std::string& id) = 0;
     // Stores the entry and counts the game as submitted, in one transaction, only when
-    // the ticket still has exactly `entry.game` games submitted; nullopt otherwise.
-    virtual std::optional<int64_t> AddEntry(const NewEntry& entry) = 0;
+    // the ticket still has exactly `entry.game` games submitted and the entry's name is
+    // free or its key's (a free name becomes the key's).
+    virtual EntryAdded AddEntry(const NewEntry& entry) = 0;
+
+    // The operator's word on players. Each is kept in the log of actions with its time
+    // and reason. A banned key's games are refused; a released name (reserved or owned)
+    // is free for the next key that lists under it. False: no such name.
+    virtual bool KeyBanned(const std::string& key) = 0;
+    virtual void BanKey(const std::string& key, int64_t nowMs, const std::string& reason) = 0;
+    virtual bool ReleaseName(const std::string& skeleton, const std::string& name, int64_t nowMs,
+                             const std::string& reason) = 0;
     // Game `game` (0 = the first) of the ticket's run, when it is listed.
     virtual std::optional<ListedGame> FindListedGame(const std::string& ticket, int game) = 0;
 

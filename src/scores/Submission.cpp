@@ -6,13 +6,45 @@
 #include <nlohmann/json.hpp>
 
 #include "game/SimulationVersion.h"
+#include "net/PlayerSignature.h"
+#include "scores/NameSkeleton.h"
 #include "scores/Names.h"
 
 namespace scores {
+namespace {
+
+using nlohmann::json;
+
+std::optional<net::PlayerPublicKey> KeyField(const json& j)
+{
+    if (!j.contains("key") || !j["key"].is_string()) return std::nullopt;
+    return net::FromBase64Url<32>(j["key"].get_ref<const std::string&>());
+}
+
+}  // namespace
+
+std::variant<TicketAsked, Refusal> ReadTicketRequest(std::string_view body)
+{
+    const json j = json::parse(body, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        return Refuse(ReasonNamed("parse_error"), "the body is not a JSON object");
+    }
+    if (!KeyField(j)) {
+        return Refuse(ReasonNamed("parse_error"),
+                      "'key' must be the player's public key: 32 bytes in unpadded base64url");
+    }
+    TicketAsked asked{j["key"].get<std::string>()};
+    if (j.contains("daily")) {
+        if (!j["daily"].is_boolean()) {
+            return Refuse(ReasonNamed("parse_error"), "'daily' must be true or false");
+        }
+        asked.daily = j["daily"].get<bool>();
+    }
+    return asked;
+}
 
 std::variant<Submission, Refusal> ReadSubmission(std::string_view body)
 {
-    using nlohmann::json;
     const json j = json::parse(body, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         return Refuse(ReasonNamed("parse_error"), "the body is not a JSON object");
@@ -34,7 +66,21 @@ std::variant<Submission, Refusal> ReadSubmission(std::string_view body)
         return Refuse(ReasonNamed("version_mismatch"),
                       std::string("this server plays games of version ") + kSimulationVersion);
     }
+    const std::optional<net::PlayerPublicKey> key = KeyField(j);
+    if (!key) {
+        return Refuse(ReasonNamed("parse_error"),
+                      "'key' must be the player's public key: 32 bytes in unpadded base64url");
+    }
+    const std::optional<net::PlayerSignatureBytes> signature =
+        j.contains("signature") && j["signature"].is_string()
+            ? net::FromBase64Url<64>(j["signature"].get_ref<const std::string&>())
+            : std::nullopt;
+    if (!signature) {
+        return Refuse(ReasonNamed("parse_error"),
+                      "'signature' must be 64 bytes in unpadded base64url");
+    }
     Submission s;
+    s.key = j["key"].get<std::string>();
     s.ticket = j["ticket"].get<std::string>();
     s.name = j["name"].get<std::string>();
     s.score = j["score"].get<int64_t>();
@@ -61,6 +107,15 @@ std::variant<Submission, Refusal> ReadSubmission(std::string_view body)
         s.ticket.find_first_not_of("0123456789abcdef") != std::string::npos) {
         return Refuse(ReasonNamed("ticket_unknown"), "no such ticket");
     }
+    // Last of what the body alone tells, and before anything is played.
+    const net::SignedClaims claims{s.ticket, s.name, s.score, kSimulationVersion,
+                                   net::Sha256Hex(s.recording)};
+    if (!net::SignatureHolds(*key, *signature, net::SignedMessage(claims))) {
+        return Refuse(ReasonNamed("bad_signature"));
+    }
+    std::optional<std::string> skeleton = NameSkeleton(s.name);
+    if (!skeleton) return Refuse(ReasonNamed("parse_error"), "the name cannot be read as Unicode");
+    s.skeleton = std::move(*skeleton);
     s.script = std::move(parsed.script);
     return s;
 }

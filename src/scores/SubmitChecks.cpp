@@ -34,6 +34,12 @@ std::optional<Refusal> RefuseBeforePlay(const Submission& submission,
                                         int64_t ticketLifetimeMs, Store& store)
 {
     if (!ticket) return Refuse(ReasonNamed("ticket_unknown"));
+    // A ticket is its key's: to any other it is no ticket at all (a ticket of before keys
+    // is anybody's).
+    if (!ticket->key.empty() && ticket->key != submission.key) {
+        return Refuse(ReasonNamed("ticket_unknown"), "no such ticket for this player key");
+    }
+    if (store.KeyBanned(submission.key)) return Refuse(ReasonNamed("key_banned"));
     if (nowMs - ticket->issuedMs > ticketLifetimeMs) {
         return Refuse(ReasonNamed("ticket_expired"));
     }

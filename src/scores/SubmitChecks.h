@@ -12,8 +12,9 @@
 
 namespace scores {
 
-// The refusal a submission earns before it is played, if any: no such ticket, an
-// expired one, another seed, or the ticket's last listed game sent again.
+// The refusal a submission earns before it is played, if any: no such ticket (or
+// another key's), a banned key, an expired ticket, another seed, or the ticket's last listed game
+// sent again.
 std::optional<Refusal> RefuseBeforePlay(const Submission& submission,
                                         const std::optional<Ticket>& ticket, int64_t nowMs,
                                         int64_t ticketLifetimeMs, Store& store);

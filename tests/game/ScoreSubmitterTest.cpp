@@ -32,7 +32,8 @@ public:
     ScoreAnswer answer;
     std::vector<net::ScoreSubmission> sent;
 
-    std::optional<net::ScoreTicket> TakeTicket(std::string& error) override
+    std::optional<net::ScoreTicket> TakeTicket(const net::TicketRequest&, std::string& error,
+                                               std::string&) override
     {
         if (!ticket) error = "refused";
         return ticket;
@@ -85,8 +86,9 @@ TEST(ScoreServerLink, TheOptionWinsAndEveryFailureIsOneLine)
         std::string opened;
         net::ScoreServerFactory factory;
         if (c.haveClient) {
-            factory = [&](const std::string& url) {
+            factory = [&](const std::string& url, const std::string& keyPath) {
                 opened = url;
+                EXPECT_EQ(keyPath, "./KorvaldPlayer.key");
                 auto server = std::make_unique<StandIn>();
                 if (!c.ticketGiven) server->ticket.reset();
                 return server;

@@ -35,9 +35,11 @@ struct Lister {
 
     int64_t Add(int64_t score)
     {
-        if (games == 0) store.AddTicket({ticket, 1, 0, 0});
-        const auto id = store.AddEntry(
-            {ticket, games, "p" + std::to_string(games), score, 9000, 1000 + games, "seed 1"});
+        if (games == 0) store.AddTicket({ticket, 1, 0, 0, "", 0});
+        const auto id = store
+                            .AddEntry({ticket, games, "p" + std::to_string(games), score, 9000,
+                                       1000 + games, "seed 1", "", ""})
+                            .Id();
         ++games;
         EXPECT_TRUE(id);
         return id.value_or(0);

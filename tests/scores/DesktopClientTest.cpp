@@ -18,6 +18,7 @@
 
 #include "Backends.h"
 #include "ScoresSupport.h"
+#include "net/PlayerKeyFile.h"
 
 namespace {
 
@@ -157,6 +158,49 @@ private:
     std::thread thread_;
 };
 
+// --player-name names a headless run; the key file beside the game keeps the name its
+// own from run to run, and another player's key (another folder) cannot list under it,
+// nor under a name that looks the same.
+TEST(DesktopClient, APlayerNameBelongsToTheKeyThatListedItFirst)
+{
+    TestDatabase database(Backend::Sqlite);
+    ServerProcess server(database.Where(), {"--relax-real-time"});
+    ASSERT_TRUE(server.Started()) << server.Log();
+    const auto play = [&](const GameDir& dir, const std::string& name) {
+        return RunGame(dir, "seed 1\n" + OneGameKeys(),
+                       {"--frames", std::to_string(kOneGameFrames), "--player-name", name,
+                        "--score-server", Url(server.Port())});
+    };
+    GameDir ann;
+    const GameResult first = play(ann, "Ann");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("verified and listed"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("a new player key was made"), std::string::npos) << first.output;
+    const std::string key = ann.Read("KorvaldPlayer.key");
+    const GameResult again = play(ann, "Ann");
+    EXPECT_NE(again.output.find("verified and listed"), std::string::npos) << again.output;
+    EXPECT_EQ(again.output.find("a new player key was made"), std::string::npos);
+    EXPECT_EQ(ann.Read("KorvaldPlayer.key"), key);
+
+    GameDir other;
+    const GameResult taken = play(other, "\xd0\x90NN");  // a Cyrillic A
+    EXPECT_EQ(taken.exitCode, 0) << taken.output;
+    EXPECT_NE(taken.output.find("(name_taken)"), std::string::npos) << taken.output;
+    EXPECT_NE(taken.output.find("choose another name"), std::string::npos) << taken.output;
+
+    auto client = server.Client();
+    const Reply table = Get(client, "/api/scores");
+    ASSERT_EQ(table.body.value("total", -1), 2) << table.text;
+    for (const auto& entry : table.body["entries"]) EXPECT_EQ(entry["name"], "Ann");
+}
+
+TEST(DesktopClient, TheDailyChallengeNeedsAServer)
+{
+    const GameResult run = RunGame(GameDir(), "", {"--daily", "--frames", "5"});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("--daily needs a score server"), std::string::npos) << run.output;
+}
+
 TEST(DesktopClient, BothGamesOfARunAreListedWithTheScoresTheyShowed)
 {
     TestDatabase database(Backend::Sqlite);
@@ -182,9 +226,21 @@ TEST(DesktopClient, BothGamesOfARunAreListedWithTheScoresTheyShowed)
                                  std::to_string(shown[game]) + ": verified and listed at rank ";
         EXPECT_NE(run.output.find(said), std::string::npos) << said << "\n" << run.output;
     }
+    // No name given: the key the run made names the player, said once, and the key is
+    // its owner's alone.
+    const std::string key = dir.Read("KorvaldPlayer.key");
+    const auto seed = net::ReadPlayerCode(key);
+    ASSERT_TRUE(seed) << key;
+    const std::string name = "Player-" + net::KeyFingerprint(net::PublicKeyOf(*seed));
+    const std::string said = "the games are listed as " + name;
+    EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(said), run.output.rfind(said)) << run.output;
+    EXPECT_EQ(run.output.find(net::Base64Url(*seed)), std::string::npos) << "never shown";
+    EXPECT_EQ(std::filesystem::status(dir / "KorvaldPlayer.key").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     int whole = 0;
     for (const auto& entry : table.body["entries"]) {
-        EXPECT_EQ(entry["name"], "Player");
+        EXPECT_EQ(entry["name"], name);
         const int64_t score = entry["score"].get<int64_t>();
         EXPECT_TRUE(score == shown[0] || score == shown[1]) << score;
         // Each game went with the run's recording as --record wrote it up to its game

@@ -70,9 +70,9 @@ protected:
         RaiseFileLimit(8192);
         // One entry with a recording of a megabyte to ask ranges of.
         auto store = scores::OpenStore(database_.Where());
-        store->AddTicket({"feed", 1, NowMs(), 0});
+        store->AddTicket({"feed", 1, NowMs(), 0, "", 0});
         recording_ = "seed 1\n" + std::string((1u << 20) - 8, '#') + "\n";
-        entry_ = *store->AddEntry({"feed", 0, "ann", 100, 1000, NowMs(), recording_});
+        entry_ = *store->AddEntry({"feed", 0, "ann", 100, 1000, NowMs(), recording_, "", ""}).Id();
         site_.Write("index.html", "<!doctype html><title>game</title>");
         std::filesystem::create_directory(site_ / "inner");
         site_.Write("inner/page.txt", "inside");

@@ -43,12 +43,14 @@ class Filler {
 public:
     Filler(Store& store, std::string ticket) : store_(store), ticket_(std::move(ticket))
     {
-        store_.AddTicket({ticket_, 1, 0, 0});
+        store_.AddTicket({ticket_, 1, 0, 0, "", 0});
     }
     Row Add(int64_t score, int64_t verifiedMs)
     {
-        const auto id = store_.AddEntry(
-            {ticket_, games_++, "p" + std::to_string(games_), score, 9000, verifiedMs, "seed 1"});
+        const auto id = store_
+                            .AddEntry({ticket_, games_++, "p" + std::to_string(games_), score, 9000,
+                                       verifiedMs, "seed 1", "", ""})
+                            .Id();
         EXPECT_TRUE(id.has_value());
         return {id.value_or(0), score, verifiedMs};
     }

@@ -18,6 +18,7 @@ TEST(ScoreMessages, ATicketIsTakenOnlyWhenItIsWhole)
         long status;
         const char* body;
         const char* error;  // "" when the ticket is good
+        const char* reason = "";
     } cases[] = {
         {201, R"({"ticket": "0123abcd", "seed": 4294967295})", ""},
         {201, R"({"ticket": "0123abcd", "seed": 0, "more": [1]})", ""},
@@ -33,18 +34,23 @@ TEST(ScoreMessages, ATicketIsTakenOnlyWhenItIsWhole)
         {201, R"([1, 2])", "its answer is not a ticket with a seed"},
         {201, "<html>hello</html>", "its answer is not a ticket with a seed"},
         {429, R"({"error": "rate_limited", "message": "too\nmany"})",
-         "it answered HTTP 429 (too?many)"},
+         "it answered HTTP 429 (too?many)", "rate_limited"},
+        {409, R"({"error": "attempts_used"})", "it answered HTTP 409", "attempts_used"},
+        {409, R"({"error": "Attempts used\n"})", "it answered HTTP 409", ""},
         {404, "Not Found", "it answered HTTP 404"},
     };
     for (const auto& c : cases) {
         std::string error;
-        const auto ticket = net::ReadTicketAnswer(c.status, c.body, error);
+        std::string reason;
+        const auto ticket = net::ReadTicketAnswer(c.status, c.body, error, reason);
         EXPECT_EQ(error, c.error) << c.body;
+        EXPECT_EQ(reason, c.reason) << c.body;
         EXPECT_EQ(ticket.has_value(), std::string(c.error).empty()) << c.body;
     }
     std::string error;
+    std::string reason;
     const auto ticket =
-        net::ReadTicketAnswer(201, R"({"ticket": "0123abcd", "seed": 4294967295})", error);
+        net::ReadTicketAnswer(201, R"({"ticket": "0123abcd", "seed": 4294967295})", error, reason);
     ASSERT_TRUE(ticket);
     EXPECT_EQ(ticket->id, "0123abcd");
     EXPECT_EQ(ticket->seed, 4294967295u);
@@ -106,18 +112,40 @@ TEST(ScoreMessages, ASubmissionCarriesEveryFieldAndSurvivesABadName)
 {
     const net::ScoreSubmission game{1, "Ann \"the\" <b>", 4400, "s1-x",
                                     "# Korvald input script\nseed 9\n5 space down\n"};
-    const auto body = nlohmann::json::parse(net::SubmissionBody("t1", game));
+    const net::PlayerSeed seed{7, 1, 2};
+    const net::PlayerPublicKey key = net::PublicKeyOf(seed);
+    const auto body = nlohmann::json::parse(net::SubmissionBody("t1", game, seed));
     EXPECT_EQ(body["ticket"], "t1");
     EXPECT_EQ(body["name"], game.name);
     EXPECT_EQ(body["score"], 4400);
     EXPECT_EQ(body["version"], "s1-x");
     EXPECT_EQ(body["recording"], game.recording);
+    EXPECT_EQ(body["key"], net::Base64Url(key));
+    const auto signature = net::FromBase64Url<64>(body["signature"].get<std::string>());
+    ASSERT_TRUE(signature);
+    const std::string message = "korvald-score-1\nt1\nAnn \"the\" <b>\n4400\ns1-x\n" +
+                                net::Sha256Hex(game.recording) + "\n";
+    EXPECT_TRUE(net::SignatureHolds(key, *signature, message));
 
+    // The signature covers the name as it goes, its bad bytes replaced.
     net::ScoreSubmission badName = game;
     badName.name = "A\xff\xfe";
     std::string text;
-    ASSERT_NO_THROW(text = net::SubmissionBody("t1", badName));
-    EXPECT_EQ(nlohmann::json::parse(text)["name"], "A\xef\xbf\xbd\xef\xbf\xbd");
+    ASSERT_NO_THROW(text = net::SubmissionBody("t1", badName, seed));
+    const auto sent = nlohmann::json::parse(text);
+    EXPECT_EQ(sent["name"], "A\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_TRUE(net::SignatureHolds(
+        key, *net::FromBase64Url<64>(sent["signature"].get<std::string>()),
+        net::SignedMessage({"t1", sent["name"], 4400, "s1-x", net::Sha256Hex(game.recording)})));
+}
+
+TEST(ScoreMessages, ATicketAsksForTheKeyAndTheDay)
+{
+    const net::PlayerPublicKey key = net::PublicKeyOf(net::PlayerSeed{3});
+    const auto plain = nlohmann::json::parse(net::TicketBody(key, {}));
+    EXPECT_EQ(plain, nlohmann::json({{"key", net::Base64Url(key)}}));
+    const auto daily = nlohmann::json::parse(net::TicketBody(key, {true}));
+    EXPECT_EQ(daily["daily"], true);
 }
 
 }  // namespace

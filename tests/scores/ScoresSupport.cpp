@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -156,25 +158,63 @@ Reply Get(httplib::Client& client, const std::string& path)
     return ToReply(client.Get(path.c_str()));
 }
 
-TicketInfo TakeTicket(httplib::Client& client)
+std::string TestPlayer::Key() const { return net::Base64Url(net::PublicKeyOf(seed)); }
+std::string TestPlayer::Fingerprint() const { return net::KeyFingerprint(net::PublicKeyOf(seed)); }
+
+TestPlayer PlayerNumber(int n)
 {
-    const Reply reply = PostJson(client, "/api/tickets", "");
+    TestPlayer player;
+    for (size_t i = 0; i < player.seed.size(); ++i) {
+        player.seed[i] = static_cast<uint8_t>(n * 31 + static_cast<int>(i) * 7 + 1);
+    }
+    return player;
+}
+
+namespace {
+std::mutex ticketsMutex;
+std::map<std::string, TestPlayer> ticketPlayers;  // whose key each ticket was taken for
+}  // namespace
+
+TicketInfo TakeTicket(httplib::Client& client, const TestPlayer& player)
+{
+    const Reply reply =
+        PostJson(client, "/api/tickets", nlohmann::json{{"key", player.Key()}}.dump());
     TicketInfo ticket;
     if (reply.status != 201) return ticket;
     ticket.id = reply.body["ticket"].get<std::string>();
     ticket.seed = reply.body["seed"].get<uint32_t>();
+    std::lock_guard lock(ticketsMutex);
+    ticketPlayers[ticket.id] = player;
     return ticket;
+}
+
+std::string SignedSubmission(const TestPlayer& player, const std::string& ticket,
+                             const std::string& name, int64_t score, const std::string& recording,
+                             const std::string& version)
+{
+    const net::SignedClaims claims{ticket, name, score, version, net::Sha256Hex(recording)};
+    return nlohmann::json{
+        {"ticket", ticket},
+        {"name", name},
+        {"score", score},
+        {"version", version},
+        {"recording", recording},
+        {"key", player.Key()},
+        {"signature", net::Base64Url(net::Sign(player.seed, net::SignedMessage(claims)))}}
+        .dump();
 }
 
 std::string Submission(const std::string& ticket, const std::string& name, int64_t score,
                        const std::string& recording, const std::string& version)
 {
-    return nlohmann::json{{"ticket", ticket},
-                          {"name", name},
-                          {"score", score},
-                          {"version", version},
-                          {"recording", recording}}
-        .dump();
+    TestPlayer player = PlayerNumber(0);
+    {
+        std::lock_guard lock(ticketsMutex);
+        if (const auto known = ticketPlayers.find(ticket); known != ticketPlayers.end()) {
+            player = known->second;
+        }
+    }
+    return SignedSubmission(player, ticket, name, score, recording, version);
 }
 
 std::string WithVersion(const std::string& recording, const std::string& version)

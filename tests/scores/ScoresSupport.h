@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "net/PlayerSignature.h"
 #include "support/GameRun.h"
 
 // Starts a game, fires steadily for a while with a reversal now and then, and stops, so
@@ -71,15 +72,30 @@ struct Reply {
 Reply PostJson(httplib::Client& client, const std::string& path, const std::string& body);
 Reply Get(httplib::Client& client, const std::string& path);
 
+// A player key of the tests, made from a number: player 0 is the one every test plays as
+// unless it says otherwise.
+struct TestPlayer {
+    net::PlayerSeed seed{};
+    std::string Key() const;  // the public key, base64url
+    std::string Fingerprint() const;
+};
+TestPlayer PlayerNumber(int n);
+
 struct TicketInfo {
     std::string id;
     uint32_t seed = 0;
 };
-TicketInfo TakeTicket(httplib::Client& client);
+// A ticket for `player` (remembered: Submission signs with that ticket's key).
+TicketInfo TakeTicket(httplib::Client& client, const TestPlayer& player = PlayerNumber(0));
 
-// The body of a submission.
+// The body of a submission, signed by the key the ticket was taken for (player 0 for a
+// ticket the tests did not take).
 std::string Submission(const std::string& ticket, const std::string& name, int64_t score,
                        const std::string& recording, const std::string& version);
+// The same, signed by `player`.
+std::string SignedSubmission(const TestPlayer& player, const std::string& ticket,
+                             const std::string& name, int64_t score, const std::string& recording,
+                             const std::string& version);
 // The recording with its seed line replaced.
 std::string WithSeed(const std::string& recording, uint32_t seed);
 // The recording with its version line saying `version`.

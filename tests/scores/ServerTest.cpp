@@ -399,7 +399,8 @@ TEST_P(Scores, ConcurrentSubmissionsThroughTwoServersAreEachStoredOnce)
     std::vector<Game> games;
     for (int i = 0; i < kGames; ++i) {
         Game game;
-        game.ticket = TakeTicket(client);
+        // A player each: a key holds only a few unused tickets.
+        game.ticket = TakeTicket(client, PlayerNumber(i + 1));
         ASSERT_FALSE(game.ticket.id.empty());
         game.recording = "seed " + std::to_string(game.ticket.seed) + "\n" + keys;
         game.score = ScoreHere(game.recording);
@@ -476,10 +477,12 @@ TEST_P(Scores, PagesAndNeighboursKeepTheirRanks)
                                 .count();
         for (int i = 0; i < 250; ++i) {
             const std::string ticket = "t" + std::to_string(i);
-            store->AddTicket({ticket, 1, now, 0});
+            store->AddTicket({ticket, 1, now, 0, "", 0});
             const int64_t at = i < 50 ? now - 10LL * 24 * 3600 * 1000 : now - i;
-            ASSERT_TRUE(store->AddEntry(
-                {ticket, 0, "n" + std::to_string(i), (i % 40) * 100, 1000 + i, at, "seed 1\n"}));
+            ASSERT_TRUE(store
+                            ->AddEntry({ticket, 0, "n" + std::to_string(i), (i % 40) * 100,
+                                        1000 + i, at, "seed 1\n", "", ""})
+                            .Id());
         }
     }
     auto server = Start();

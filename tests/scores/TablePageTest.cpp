@@ -64,9 +64,11 @@ protected:
     int64_t Add(const std::string& name, int64_t score, int64_t atMs, int64_t frames = 3150)
     {
         const std::string ticket = "t" + std::to_string(next_++);
-        store_->AddTicket({ticket, 7, atMs, 0});
-        const auto id = store_->AddEntry(
-            {ticket, 0, name, score, frames, atMs, "seed 7\n5 space down\n6 space up\n"});
+        store_->AddTicket({ticket, 7, atMs, 0, "", 0});
+        const auto id = store_
+                            ->AddEntry({ticket, 0, name, score, frames, atMs,
+                                        "seed 7\n5 space down\n6 space up\n", "", ""})
+                            .Id();
         EXPECT_TRUE(id.has_value());
         return id.value_or(0);
     }

@@ -100,12 +100,13 @@ TEST_P(Upkeep, ExpiredTicketsGoAfterOneMoreLifetimeAndListedOnesStay)
 {
     auto store = Open();
     const int64_t lifetime = 10 * kMinute;
-    store->AddTicket({"unused", 1, kStart, 0});
-    store->AddTicket({"listed", 2, kStart, 0});
-    ASSERT_TRUE(store->AddEntry({"listed", 0, "ann", 100, 3000, kStart + 5000, "seed 2"}));
-    store->AddTicket({"newer", 3, kStart + lifetime, 0});
+    store->AddTicket({"unused", 1, kStart, 0, "", 0});
+    store->AddTicket({"listed", 2, kStart, 0, "", 0});
+    ASSERT_TRUE(
+        store->AddEntry({"listed", 0, "ann", 100, 3000, kStart + 5000, "seed 2", "", ""}).Id());
+    store->AddTicket({"newer", 3, kStart + lifetime, 0, "", 0});
     for (int i = 0; i < 1100; ++i)
-        store->AddTicket({"old" + std::to_string(i), 4, kStart - lifetime, 0});
+        store->AddTicket({"old" + std::to_string(i), 4, kStart - lifetime, 0, "", 0});
 
     // Expired for less than one more lifetime: still there, so a late game still hears
     // that its ticket expired.

@@ -15,6 +15,7 @@
 //   node scores_test.js SITE_DIR KORVALD_SCORES KORVALD DESKTOP_DIR
 'use strict';
 const { spawn, execFileSync } = require('child_process');
+const crypto = require('crypto');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -253,7 +254,11 @@ async function tableShots(folder) {
                    'Salomé', 'Pekka', 'NightOwl', 'Ines'];
     let firstId = null;
     for (let i = 0; i < names.length; ++i) {
-      const ticket = JSON.parse((await request(`${server.url}/api/tickets`, 'POST')).text);
+      // A player each, as the page's: an Ed25519 key, the ticket asked for it, the game signed.
+      const player = crypto.generateKeyPairSync('ed25519');
+      const key = player.publicKey.export({ format: 'jwk' }).x;
+      const ticket = JSON.parse((await request(`${server.url}/api/tickets`, 'POST',
+        JSON.stringify({ key }))).text);
       const keys = path.join(work, 'keys.txt');
       const rec = path.join(work, 'rec.txt');
       const trace = path.join(work, 'shot.jsonl');
@@ -263,10 +268,15 @@ async function tableShots(folder) {
         '--frames', '5000', '--record', rec, '--trace', trace], { cwd: desktopDir });
       const over = fs.readFileSync(trace, 'utf8').split('\n').filter(Boolean)
         .map((l) => JSON.parse(l)).find((f) => f.GameState === 15);
+      const version = execFileSync(korvald, ['--version']).toString().split('\n')[1];
+      const recording = fs.readFileSync(rec, 'utf8');
+      const claims = ['korvald-score-1', ticket.ticket, names[i], String(over.Score), version,
+        crypto.createHash('sha256').update(recording, 'utf8').digest('hex')].join('\n') + '\n';
+      const signature = crypto.sign(null, Buffer.from(claims, 'utf8'), player.privateKey)
+        .toString('base64url');
       const sent = await request(`${server.url}/api/scores`, 'POST', JSON.stringify({
-        ticket: ticket.ticket, name: names[i], score: over.Score,
-        version: execFileSync(korvald, ['--version']).toString().split('\n')[1],
-        recording: fs.readFileSync(rec, 'utf8') }));
+        ticket: ticket.ticket, name: names[i], score: over.Score, version, recording, key,
+        signature }));
       if (sent.status !== 201) throw new Error(`a game for the pictures was refused: ${sent.text}`);
       if (i === 4) firstId = JSON.parse(sent.text).id;
     }
