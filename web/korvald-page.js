@@ -155,7 +155,8 @@
   // Copies the settings file into local storage whenever the game has rewritten it.
   function keepSettings() {
     var store = storage();
-    if (!store) return;
+    // The attract loop plays another player's game: its high score is not this player's.
+    if (!store || page.runKind === 'attract') return;
     var text;
     try { text = Module.FS.readFile(SETTINGS_FILE, { encoding: 'utf8' }); } catch (e) { return; }
     if (store.getItem(SETTINGS_KEY) === text) return;
@@ -769,10 +770,12 @@
         var kept = {};
         try { kept = JSON.parse(remembered(DAILY_KEY) || '{}') || {}; } catch (e) { kept = {}; }
         var sameDay = kept.day === d.day && player && kept.key === player.publicKey;
+        var counted = dailyState.day === d.day ? dailyState.used : 0;
         dailyState.day = d.day;
         dailyState.seed = d.seed;
         dailyState.attempts = Number(d.attempts) || 0;
-        dailyState.used = sameDay ? Math.min(Number(kept.used) || 0, dailyState.attempts) : 0;
+        dailyState.used = Math.min(Math.max(counted, sameDay ? Number(kept.used) || 0 : 0),
+                                   dailyState.attempts);
         showDaily();
       });
     }).catch(function () { /* no daily table here */ });
@@ -1246,6 +1249,7 @@
           if (firstRun && !headless) waitForGesture();
           // A fresh run takes a fresh ticket: a ticket belongs to one run.
           var mode = firstRun ? { kind: 'play' } : takeNextRun();
+          if (!firstRun) refreshDaily();  // a new day may have begun
           var ticketless = mode.kind === 'attract' || mode.kind === 'practice-daily';
           var ticket = firstRun ? results[2] : ticketless ? null : takeTicket(mode.kind === 'daily');
           return Promise.resolve(ticket).then(function (t) {

@@ -9,6 +9,8 @@
 //    itself and is listed;
 //  - its Watch link plays the game again with a trace equal, byte for byte, to the desktop
 //    game's replay of the same recording;
+//  - the player code taken from Chromium into Firefox lists under the same name (the
+//    games signed by the browsers' WebCrypto), and another key is refused it;
 //  - the page plays on when the server stops in the middle of a run.
 // With KORVALD_TABLE_SHOTS=FOLDER it also fills a table with a dozen real games and takes
 // pictures of the table page, wide and on a phone, into FOLDER.
@@ -21,6 +23,7 @@ const os = require('os');
 const path = require('path');
 const http = require('http');
 const { Browser, sleep } = require('./cdp');
+const { chromium, firefox } = require('./browsers');
 
 const [siteDir, scoresBinary, korvald, desktopDir] = process.argv.slice(2);
 let failures = 0;
@@ -220,6 +223,62 @@ async function knownNameTapsThrough(server) {
   }
 }
 
+// A game the desktop plays from the seed of the page's ticket, signed by the page's key
+// (the browser's own WebCrypto, as the page signs its games) and sent from the page.
+async function sendFromPage(b, name, first) {
+  const ticket = await b.eval('({ id: KorvaldPage.table.ticket.id, seed: KorvaldPage.table.ticket.seed })');
+  const keys = path.join(work, 'keys.txt');
+  const rec = path.join(work, 'rec.txt');
+  const trace = path.join(work, 'signed.jsonl');
+  fs.writeFileSync(keys, oneGameKeys(first));
+  fs.rmSync(path.join(desktopDir, 'Korvald.ini'), { force: true });
+  execFileSync(korvald, ['--headless', '--seed', String(ticket.seed), '--input', keys,
+    '--frames', '5000', '--record', rec, '--trace', trace], { cwd: desktopDir });
+  const over = fs.readFileSync(trace, 'utf8').split('\n').filter(Boolean)
+    .map((l) => JSON.parse(l)).find((f) => f.GameState === 15);
+  const claims = { ticket: ticket.id, name, score: over.Score, recording: fs.readFileSync(rec, 'utf8'),
+    version: execFileSync(korvald, ['--version']).toString().split('\n')[1] };
+  return b.eval(`(async () => {
+    const claims = ${JSON.stringify(claims)};
+    const player = KorvaldPage.table.ticket.player;
+    claims.signature = await KorvaldPlayer.sign(player, claims);
+    claims.key = player.publicKey;
+    const r = await fetch('/api/scores', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(claims) });
+    return { status: r.status, text: await r.text(), key: claims.key };
+  })()`);
+}
+
+// The player code taken from a Chromium profile into a Firefox one: the same key, so the
+// same name lists there; a profile with a key of its own is refused the name.
+async function playerCodeAcrossBrowsers(server) {
+  const visit = async (b) => {
+    await b.open(`${server.url}/?mute=1`);
+    await b.waitFor('!!KorvaldPage.table.ticket', 20000, 'a ticket');
+  };
+  const first = await chromium();
+  const second = await firefox();
+  const third = await chromium();
+  try {
+    await visit(first);
+    const listed = await sendFromPage(first, 'Mover', 5);
+    const code = await first.eval('KorvaldPlayer.load().then((p) => p.code)');
+    check(listed.status === 201, `a game signed in Chromium is listed as Mover (${listed.status} ${listed.text.trim().slice(0, 80)})`);
+    await visit(second);
+    await second.eval(`KorvaldPlayer.take(${JSON.stringify(code)}).then(() => true)`);
+    await visit(second);
+    const moved = await sendFromPage(second, 'Mover', 42);
+    check(moved.status === 201 && moved.key === listed.key,
+      `the code taken into Firefox lists under the same name with the same key (${moved.status} ${moved.text.trim().slice(0, 80)})`);
+    await visit(third);
+    const other = await sendFromPage(third, 'Mover', 79);
+    check(other.status === 409 && JSON.parse(other.text).error === 'name_taken',
+      `another profile's key is refused the name (${other.status} ${other.text.trim().slice(0, 100)})`);
+  } finally {
+    await Promise.all([first.close(), second.close(), third.close()]);
+  }
+}
+
 // The server stops while the page plays: the game goes on, nothing breaks.
 async function serverGoneMidRun(server) {
   const browser = await Browser.launch(['--autoplay-policy=no-user-gesture-required']);
@@ -313,6 +372,7 @@ async function tableShots(folder) {
     await step('the game played and sent', async () => { game = await playAndSubmit(server); });
     await step('the table and the replay', () => tableAndWatch(server, game));
     await step('a known name taps through the game over', () => knownNameTapsThrough(server));
+    await step('the player code across browsers', () => playerCodeAcrossBrowsers(server));
     await step('the server stopped mid-run', () => serverGoneMidRun(server));
     if (process.env.KORVALD_TABLE_SHOTS) {
       await step('the pictures', () => tableShots(process.env.KORVALD_TABLE_SHOTS));
