@@ -573,9 +573,9 @@
     var timer = setTimeout(function () { if (controller) controller.abort(); }, TICKET_WAIT_MS);
     var late = function () { return { late: true }; };
     var noKey = window.KorvaldPlayer.unavailable();
-    var asked = noKey ? hasTable().then(function (yes) { return yes ? { noKey: noKey } : { none: true }; })
-      : window.KorvaldPlayer.ensure().then(function (player) {
-        showPlayer(player);
+    var asked = noKey ? hasTable().then(function (table) { return table.yes ? { noKey: noKey } : table; })
+      : playerForTable().then(function (player) {
+        if (!player.publicKey) return player;
         var body = { key: player.publicKey };
         if (isDaily) body.daily = true;
         return fetch('/api/tickets', { method: 'POST', body: JSON.stringify(body), cache: 'no-store',
@@ -615,6 +615,7 @@
       if (!answer && r.status < 500) return { none: true };  // not our server's words
       if (r.status === 201 && answer && typeof answer.ticket === 'string' &&
           typeof answer.seed === 'number') {
+        showPlayer(player);
         return { ticket: { id: answer.ticket, seed: answer.seed, player: player, daily: !!isDaily } };
       }
       var said = answer && typeof answer.message === 'string' ? answer.message : '';
@@ -623,12 +624,25 @@
     });
   }
 
-  // Whether the server that served this page keeps a table (asked only where the page
-  // has no key to take a ticket with, so that it can say why none is taken).
+  // This browser's player, made now where it has none and the site keeps a table (a
+  // static host's visitor gets no key); else what hasTable found.
+  function playerForTable() {
+    return window.KorvaldPlayer.load().then(function (player) {
+      if (player) return player;
+      return hasTable().then(function (table) { return table.yes ? window.KorvaldPlayer.ensure() : table; });
+    });
+  }
+
+  // Whether the server that served this page keeps a table (asked where the page has no
+  // key yet, so that a static host's visitor gets none, or cannot keep one, to say why).
   function hasTable() {
     return fetch('/api/version', { cache: 'no-store' }).then(function (r) {
-      return r.ok ? r.json().then(function (a) { return !!a && typeof a.version === 'string'; }) : false;
-    }).catch(function () { return false; });
+      if (r.status >= 500) return { unreachable: true };
+      if (!r.ok) return { none: true };
+      return r.json().then(function (a) {
+        return a && typeof a.version === 'string' ? { yes: true } : { none: true };
+      }, function () { return { none: true }; });
+    }, function () { return { unreachable: true }; });
   }
 
   // Why this run cannot go to the table, or '' when it can or the site has none. A
