@@ -1019,7 +1019,7 @@
     var name = $('player-name').value.trim();
     var game = sending.queue[0];
     // No name given: the name this key has of its own, said once.
-    if (!name && game) {
+    if (!name && game && game.ticket.player) {
       name = game.ticket.player.defaultName;
       $('player-name').value = name;
       showNamedNote(name);

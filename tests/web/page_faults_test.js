@@ -173,7 +173,7 @@ async function gamesWaitTheirTurn(b) {
   try {
     await b.open(`${stub.url}/?mute=1`);
     await b.eval("localStorage.removeItem('korvald/name'), true");
-    await b.waitFor('KorvaldPage.started && KorvaldPage.table.ticket', 20000, 'a ticket');
+    await b.waitFor('KorvaldPage.started && !!KorvaldPage.table.ticket', 20000, 'a ticket');
     await gameOver(100);
     await gameOver(200);
     let seen = await b.eval(state);

@@ -80,7 +80,7 @@ async function keysSignGames(b, stub) {
   await b.waitFor('KorvaldPage.table.sending.queue.length === 0', 5000, 'the game under another name');
   check(stub.received[2].name === 'Dee' && stub.received[2].signatureHolds && stub.received[2].ticket === stub.received[1].ticket,
     `then listed as ${stub.received[2].name}, signed again for the new name`);
-  check(help === '' || /Leave it empty/.test(help), 'the form offers to leave the name empty');
+  check(help === '' || /Empty: your key.s own name/.test(help), 'the form offers to leave the name empty');
 }
 
 // A page of no secure context (a plain http address other than this machine's): no key,
