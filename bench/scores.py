@@ -8,8 +8,10 @@ throughput with wrk. Bounded in count and time.
 usage: python3 bench/scores.py BUILD_DIR [--entries N] [--postgres-only] [--checks-only]
 Run it through tests/scores/postgres.sh to measure PostgreSQL too (bench/scores.sh does).
 """
-import argparse, http.client, json, os, random, re, resource, sqlite3, subprocess, sys
-import tempfile, time
+import argparse, base64, hashlib, http.client, json, os, random, re, resource, sqlite3
+import subprocess, sys, tempfile, time
+from cryptography.hazmat.primitives import serialization
+from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
 
 ap = argparse.ArgumentParser()
 ap.add_argument("build")
@@ -21,6 +23,23 @@ args = ap.parse_args()
 build = os.path.abspath(args.build)
 server_bin = os.path.join(build, "korvald-scores")
 tmp = tempfile.mkdtemp(prefix="korvald-bench-")
+
+
+# The bench's player: a ticket is asked for its key, and each game signed with it.
+PLAYER = Ed25519PrivateKey.generate()
+KEY = base64.urlsafe_b64encode(PLAYER.public_key().public_bytes(
+    serialization.Encoding.Raw, serialization.PublicFormat.Raw)).rstrip(b"=").decode()
+TICKET_BODY = json.dumps({"key": KEY}).encode()
+
+
+def submission(ticket, name, score, version, recording):
+    """A submission's body, signed as the game signs it."""
+    claims = "".join(f"{line}\n" for line in [
+        "korvald-score-1", ticket, name, score, version,
+        hashlib.sha256(recording.encode()).hexdigest()])
+    signature = base64.urlsafe_b64encode(PLAYER.sign(claims.encode())).rstrip(b"=").decode()
+    return json.dumps({"ticket": ticket, "name": name, "score": score, "version": version,
+                       "recording": recording, "key": KEY, "signature": signature})
 
 
 def start(db, *extra):
@@ -64,7 +83,8 @@ def verification():
     times = []
     for _ in range(2):
         c = http.client.HTTPConnection("127.0.0.1", port)
-        c.request("POST", "/api/tickets", body=b"", headers={"Content-Type": "application/json"})
+        c.request("POST", "/api/tickets", body=TICKET_BODY,
+                  headers={"Content-Type": "application/json"})
         t = json.loads(c.getresponse().read())
         r = re.sub(r"^seed \d+", f"seed {t['seed']}", rec, flags=re.M)
         d2 = os.path.join(tmp, f"g{t['seed']}")
@@ -79,9 +99,9 @@ def verification():
             if j["GameState"] == 15 and last != 15 and score is None:
                 score, nframes = j["Score"], n
             last = j["GameState"]
-        body = json.dumps({"ticket": t["ticket"], "name": "bench", "score": score,
-                           "version": json.loads(http_get(port, "/api/version"))["version"],
-                           "recording": open(os.path.join(d2, "rec.txt")).read()})
+        body = submission(t["ticket"], "bench", score,
+                          json.loads(http_get(port, "/api/version"))["version"],
+                          open(os.path.join(d2, "rec.txt")).read())
         c = http.client.HTTPConnection("127.0.0.1", port)
         t0 = time.time()
         c.request("POST", "/api/scores", body=body, headers={"Content-Type": "application/json"})
@@ -107,7 +127,7 @@ def refusals():
     game's own client sends it)."""
     p, port = start(os.path.join(tmp, "refusals.db"), "--workers", "1")
     version = json.loads(http_get(port, "/api/version"))["version"]
-    _, t = post(port, "/api/tickets", b"")
+    _, t = post(port, "/api/tickets", TICKET_BODY)
     d = os.path.join(tmp, f"r{t['seed']}")
     os.makedirs(d)
     os.symlink(os.path.join(build, "art"), os.path.join(d, "art"))
@@ -124,13 +144,12 @@ def refusals():
     game = "".join(l for l in lines if not l[:1].isdigit() or int(l.split()[0]) <= over)
 
     def body(ticket, score, recording):
-        return json.dumps({"ticket": ticket, "name": "bench", "score": score,
-                           "version": version, "recording": recording})
+        return submission(ticket, "bench", score, version, recording)
 
     status, _ = post(port, "/api/scores", body(t["ticket"], score, game))
     print(f"refused submissions, end to end, one checker (a listed game of {over} frames, "
           f"HTTP {status}):")
-    _, bare = post(port, "/api/tickets", b"")
+    _, bare = post(port, "/api/tickets", TICKET_BODY)
     for what, sent in [("a seed alone", body(bare["ticket"], 0, f"seed {bare['seed']}\n")),
                        ("the listed game sent again", body(t["ticket"], score, game))]:
         times, reasons = [], set()

@@ -41,9 +41,10 @@ web_tools=(emscripten nodejs vorbis-tools python3)
 # licence check, strace (which reads the order of a save's calls, and the system calls of
 # the packaged score server), the score server's real database and load tool, and what the
 # packaged server's test asks it with (systemd-analyze of systemd, curl, jq, pgrep), the
-# Prometheus client's parser (it reads /metrics) and the slow-client attacks the server
+# Prometheus client's parser (it reads /metrics), Python's Ed25519 (the bench signs its
+# games) and the slow-client attacks the server
 # must hold against.
 test_tools=(xvfb xfonts-base xauth xdotool x11-utils clang-14 libclang-rt-14-dev appstream
             desktop-file-utils man-db chromium firefox-esr node-ws ffmpeg util-linux reuse
-            strace postgresql-15 wrk systemd curl jq procps python3-prometheus-client
+            strace postgresql-15 wrk systemd curl jq procps python3-prometheus-client python3-cryptography
             slowhttptest)

@@ -72,6 +72,7 @@ int Run(const Options& options, const RunHooks& hooks)
     const ScoreServerLink scores =
         JoinScoreServer(options.scoreServer, serverInSettings, hooks.scoreServer, {options.daily});
     const uint32_t seed = scores.ticket            ? scores.ticket->seed
+                          : scores.practiceSeed    ? *scores.practiceSeed
                           : options.seed           ? *options.seed
                           : script && script->seed ? *script->seed
                                                    : static_cast<uint32_t>(std::time(nullptr));
@@ -115,7 +116,8 @@ int Run(const Options& options, const RunHooks& hooks)
     if (scores.ticket) {
         run.Add<ScoreSubmitter>(
             *scores.server, *recording,
-            ChoosePlayerName(options.playerName, settings.PlayerName(), *scores.ticket));
+            ChoosePlayerName(options.playerName, settings.PlayerName(), *scores.ticket),
+            options.daily);
     }
     if (recording) run.Add(std::move(recording));
     if (!options.shots.empty()) run.Add<FrameShots>(options.shots);

@@ -53,8 +53,14 @@ ScoreServerLink JoinScoreServer(const std::string& fromOption, const std::string
     link.ticket = link.server->TakeTicket(request, error, reason);
     if (!link.ticket) {
         if (reason == "attempts_used") {
-            Say("today's three attempts at the daily challenge are used: playing with a seed "
-                "of our own, and nothing is sent; try again tomorrow");
+            std::string why;
+            const std::optional<uint32_t> seed = link.server->TodaysSeed(why);
+            Say(seed ? std::string("today's three attempts at the daily challenge are used: "
+                                   "practising on the day's seed, and nothing is sent")
+                     : "today's three attempts at the daily challenge are used, and the day's "
+                       "seed cannot be had (" +
+                           why + "): playing with a seed of our own, and nothing is sent");
+            return {nullptr, std::nullopt, link.url, seed};
         } else {
             Say(where + (reason.empty() ? " cannot be reached (" : " gives no ticket (") + error +
                 "): playing with a seed of our own, and nothing is sent");
@@ -86,7 +92,14 @@ void ScoreSubmitter::AfterFrame(TForm1& form, RunStatus&)
 {
     const bool over = form.Play.GameState == gsGameOverInit;
     if (over && !wasOver_) {
-        server_.Submit({++games_, name_, form.Play.Score, kSimulationVersion, recording_.Text()});
+        if (!firstGameOnly_ || games_ == 0) {
+            server_.Submit(
+                {++games_, name_, form.Play.Score, kSimulationVersion, recording_.Text()});
+        } else if (games_++ == 1) {
+            Say("the daily challenge lists only a run's first game: this one and those after it "
+                "are not sent");
+            cdx::ShowNote("Daily: only the first game counts");
+        }
     }
     wasOver_ = over;
     for (const net::ScoreAnswer& answer : server_.TakeAnswers()) Tell(answer, true);

@@ -25,6 +25,8 @@ struct ScoreServerLink {
     std::unique_ptr<net::ScoreServer> server;
     std::optional<net::ScoreTicket> ticket;
     std::string url;
+    // The day's seed to practise on when the day's attempts are used: nothing is sent.
+    std::optional<uint32_t> practiceSeed;
 };
 
 // The server named by the command line, else by the settings file (`fromSettings`, whose
@@ -42,8 +44,13 @@ std::string ChoosePlayerName(const std::string& fromOption, const std::string& f
 // Sends each game of the run as it ends, under `name`, and tells what the server said.
 class ScoreSubmitter : public RunObserver {
 public:
-    ScoreSubmitter(net::ScoreServer& server, const KeyRecording& recording, std::string name)
-        : server_(server), recording_(recording), name_(std::move(name))
+    // `firstGameOnly`: a daily challenge's run, whose ticket lists its first game alone.
+    ScoreSubmitter(net::ScoreServer& server, const KeyRecording& recording, std::string name,
+                   bool firstGameOnly = false)
+        : server_(server),
+          recording_(recording),
+          name_(std::move(name)),
+          firstGameOnly_(firstGameOnly)
     {
     }
 
@@ -57,6 +64,7 @@ private:
     net::ScoreServer& server_;
     const KeyRecording& recording_;
     std::string name_;
+    bool firstGameOnly_;
     int games_ = 0;
     bool wasOver_ = false;
 };

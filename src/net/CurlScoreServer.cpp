@@ -53,9 +53,9 @@ size_t Collect(char* data, size_t size, size_t count, void* target)
     return bytes;
 }
 
-// POSTs `body` as JSON and waits for the answer, the limits' time at most, or until
-// `abandon` is set.
-HttpReply PostJson(const std::string& url, const std::string& body, Limits limits,
+// POSTs `body` as JSON (or GETs, without one) and waits for the answer, the limits'
+// time at most, or until `abandon` is set.
+HttpReply Exchange(const std::string& url, const std::string* body, Limits limits,
                    const std::atomic<bool>& abandon)
 {
     HttpReply reply;
@@ -79,8 +79,12 @@ HttpReply PostJson(const std::string& url, const std::string& body, Limits limit
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "korvald");
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    if (body) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits.totalMs);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kAnswerCap));
@@ -121,6 +125,12 @@ HttpReply PostJson(const std::string& url, const std::string& body, Limits limit
     curl_multi_cleanup(multi);
     curl_slist_free_all(headers);
     return reply;
+}
+
+HttpReply PostJson(const std::string& url, const std::string& body, Limits limits,
+                   const std::atomic<bool>& abandon)
+{
+    return Exchange(url, &body, limits, abandon);
 }
 
 class CurlScoreServer : public ScoreServer {
@@ -167,6 +177,18 @@ public:
             ticket->newKey = key.created;
         }
         return ticket;
+    }
+
+    std::optional<uint32_t> TodaysSeed(std::string& error) override
+    {
+        const std::atomic<bool> never{false};
+        const HttpReply reply =
+            Exchange(base_ + "/api/daily", nullptr, {kTicketMs, kTicketMs}, never);
+        if (!reply.error.empty()) {
+            error = reply.error;
+            return std::nullopt;
+        }
+        return ReadDailyAnswer(reply.status, reply.body, error);
     }
 
     void Submit(ScoreSubmission submission) override

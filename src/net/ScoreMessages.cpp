@@ -90,7 +90,21 @@ std::optional<ScoreTicket> ReadTicketAnswer(long status, std::string_view body, 
         error = "its answer is not a ticket with a seed";
         return std::nullopt;
     }
-    return ScoreTicket{id->get<std::string>(), static_cast<uint32_t>(seed->get<uint64_t>())};
+    return ScoreTicket{id->get<std::string>(), static_cast<uint32_t>(seed->get<uint64_t>()), "",
+                       false};
+}
+
+std::optional<uint32_t> ReadDailyAnswer(long status, std::string_view body, std::string& error)
+{
+    const Json json = ReadObject(body);
+    const Json* seed = json.is_object() && json.contains("seed") ? &json["seed"] : nullptr;
+    if (status != 200 || seed == nullptr || !seed->is_number_unsigned() ||
+        seed->get<uint64_t>() > std::numeric_limits<uint32_t>::max()) {
+        error = status != 200 ? "it answered HTTP " + std::to_string(status)
+                              : "its answer is not a day with a seed";
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(seed->get<uint64_t>());
 }
 
 ScoreAnswer ReadSubmissionAnswer(long status, std::string_view body,

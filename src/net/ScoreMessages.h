@@ -28,6 +28,9 @@ std::string SubmissionBody(const std::string& ticket, const ScoreSubmission& sub
 std::optional<ScoreTicket> ReadTicketAnswer(long status, std::string_view body, std::string& error,
                                             std::string& reason);
 
+// The seed in an answer to GET /api/daily; nullopt with `error` saying why it is none.
+std::optional<uint32_t> ReadDailyAnswer(long status, std::string_view body, std::string& error);
+
 // What an answer to POST /api/scores says of `submission`.
 ScoreAnswer ReadSubmissionAnswer(long status, std::string_view body,
                                  const ScoreSubmission& submission);

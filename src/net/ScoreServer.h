@@ -65,6 +65,9 @@ public:
     // few words why not, and `reason` the server's word for it when it said one.
     virtual std::optional<ScoreTicket> TakeTicket(const TicketRequest& request, std::string& error,
                                                   std::string& reason) = 0;
+    // The daily challenge's seed of today, to practise on (about a second at most); nullopt
+    // with `error` saying why not.
+    virtual std::optional<uint32_t> TodaysSeed(std::string& error) = 0;
     // Sends a finished game of the ticket's run in the background, after those before
     // it; never waits.
     virtual void Submit(ScoreSubmission submission) = 0;

@@ -144,7 +144,7 @@ public:
             // One key's tickets are taken one at a time, so that none keeps more than it may.
             Run(lease.db, "SELECT pg_advisory_xact_lock(7305019, hashtext(?1))", {t.key});
             Run(lease.db, sql::kAddTicket,
-                {t.id, static_cast<int64_t>(t.seed), t.issuedMs, t.key, t.issuedUs});
+                {t.id, static_cast<int64_t>(t.seed), t.issuedMs, t.key, t.issuedUs, t.dailyDay});
             Run(lease.db, sql::kVoidOldTickets, {t.key, kUnusedTicketsPerKey});
             Run(lease.db, "COMMIT");
         } catch (...) {
@@ -158,8 +158,10 @@ public:
         Lease lease(*this);
         const Result r = Run(lease.db, sql::kFindTicket, {id});
         if (r.Rows() == 0) return std::nullopt;
-        return Ticket{id, static_cast<uint32_t>(r.Int(0, 0)), r.Int(0, 1),
-                      static_cast<int>(r.Int(0, 2)), r.Text(0, 3)};
+        return Ticket{id,           static_cast<uint32_t>(r.Int(0, 0)),
+                      r.Int(0, 1),  static_cast<int>(r.Int(0, 2)),
+                      r.Text(0, 3), 0,
+                      r.Int(0, 4)};
     }
 
     EntryAdded AddEntry(const NewEntry& e) override
@@ -184,7 +186,7 @@ public:
             }
             const Result insert = Run(lease.db, sql::kAddEntry,
                                       {e.ticket, static_cast<int64_t>(e.game), e.name, e.score,
-                                       e.frames, e.verifiedMs, e.recording, e.key});
+                                       e.frames, e.verifiedMs, e.recording, e.key, e.dailyDay});
             const int64_t id = insert.Int(0, 0);
             Run(lease.db, sql::kCountEntry);
             Run(lease.db, sql::kCountScore, {e.score});
@@ -256,6 +258,65 @@ public:
                       &lease.prepared);
         page.total = count.Int(0, 0);
         return page;
+    }
+
+    Page BestPerPlayer(int64_t sinceMs, int64_t offset, int64_t limit) override
+    {
+        Lease lease(*this);
+        return ReadPage(lease, sql::kBestPerPlayer, sql::kCountPlayers, sinceMs, offset, limit);
+    }
+
+    Page BestOfDay(int64_t day, int64_t offset, int64_t limit) override
+    {
+        Lease lease(*this);
+        return ReadPage(lease, sql::kBestOfDay, sql::kCountDaily, day, offset, limit);
+    }
+
+    std::optional<NameHolder> FindName(const std::string& skeleton) override
+    {
+        Lease lease(*this);
+        const Result r = Run(lease.db, sql::kNameOwner, {skeleton}, &lease.prepared);
+        if (r.Rows() == 0) return std::nullopt;
+        return NameHolder{r.Text(0, 1), r.Text(0, 0)};
+    }
+
+    PlayerGames GamesOf(const NameHolder& holder, int64_t offset, int64_t limit) override
+    {
+        PlayerGames games;
+        std::vector<int64_t> ids;
+        std::optional<int64_t> best;
+        {
+            Lease lease(*this);
+            const Result page = Run(lease.db, sql::kPlayerGames,
+                                    {holder.key, holder.name, limit, offset}, &lease.prepared);
+            for (int row = 0; row < page.Rows(); ++row) ids.push_back(page.Int(row, 0));
+            games.total =
+                Run(lease.db, sql::kPlayerCount, {holder.key, holder.name}, &lease.prepared)
+                    .Int(0, 0);
+            const Result top =
+                Run(lease.db, sql::kPlayerBest, {holder.key, holder.name}, &lease.prepared);
+            if (top.Rows() > 0) best = top.Int(0, 0);
+        }
+        for (const int64_t id : ids) {
+            if (auto entry = FindEntry(id)) games.entries.push_back(std::move(*entry));
+        }
+        if (best) games.best = FindEntry(*best);
+        return games;
+    }
+
+    std::string DailySecret(const std::string& fresh) override
+    {
+        Lease lease(*this);
+        Run(lease.db, sql::kMakeDailySecret, {fresh});
+        const Result r = Run(lease.db, sql::kDailySecret);
+        if (r.Rows() == 0) throw std::runtime_error("postgresql: the daily secret cannot be read");
+        return r.Text(0, 0);
+    }
+
+    bool CountDailyAttempt(const std::string& key, int64_t day) override
+    {
+        Lease lease(*this);
+        return Run(lease.db, sql::kCountAttempt, {key, day, kDailyAttempts}).Rows() > 0;
     }
 
     std::optional<Entry> FindEntry(int64_t id) override
@@ -345,6 +406,21 @@ private:
             PQclear(PQexec(db, "ROLLBACK"));
             throw;
         }
+    }
+
+    // A page of `query` (?1 its condition, ?2 the limit, ?3 the offset) and its size.
+    template <class Held>
+    static Page ReadPage(Held& lease, const char* query, const char* count, int64_t condition,
+                         int64_t offset, int64_t limit)
+    {
+        Page page;
+        const Result r = Run(lease.db, query, {condition, limit, offset}, &lease.prepared);
+        for (int row = 0; row < r.Rows(); ++row) {
+            page.entries.push_back(ReadEntry(r, row));
+            page.entries.back().rank = offset + 1 + row;
+        }
+        page.total = Run(lease.db, count, {condition}, &lease.prepared).Int(0, 0);
+        return page;
     }
 
     // The names listed before keys belong to no key: nobody may take one.

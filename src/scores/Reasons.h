@@ -25,6 +25,9 @@ inline constexpr Reason kReasons[] = {
     {"not_found", 404, "no such address"},
     {"ticket_unknown", 404, "no such ticket"},
     {"ticket_used", 409, "every game of this ticket's run has been submitted"},
+    {"attempts_used", 409,
+     "today's attempts at the daily challenge are used: practise its seed, or come back "
+     "tomorrow"},
     {"name_taken", 409,
      "this name, or one that looks the same, belongs to another player: choose another name "
      "(with --player-name, PlayerName= or the page's form) and send the game again"},

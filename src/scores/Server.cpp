@@ -13,7 +13,10 @@
 #include <regex>
 
 #include "game/SimulationVersion.h"
+#include "io/FileReader.h"
+#include "scores/Daily.h"
 #include "scores/EntriesJson.h"
+#include "scores/PlayerPage.h"
 #include "scores/SiteFiles.h"
 #include "scores/Store.h"
 #include "scores/Submission.h"
@@ -26,14 +29,29 @@ namespace {
 
 using nlohmann::json;
 
-int64_t NowUs()
+int64_t SystemNowUs()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-int64_t NowMs() { return NowUs() / 1000; }
+// The test clock's moment: a whole number of milliseconds, alone in its file.
+std::optional<int64_t> ReadTestClock(const std::string& path)
+{
+    io::ReadFailure failure;
+    const auto bytes = io::ReadWholeFile(path, 64, failure);
+    if (!bytes) return std::nullopt;
+    int64_t ms = 0;
+    int digits = 0;
+    for (const uint8_t c : *bytes) {
+        if (c == '\n' && digits > 0) break;
+        if (c < '0' || c > '9' || ++digits > 16) return std::nullopt;
+        ms = ms * 10 + (c - '0');
+    }
+    if (digits == 0) return std::nullopt;
+    return ms;
+}
 
 std::string RandomHex(size_t bytes)
 {
@@ -153,6 +171,7 @@ struct ScoreServer::Route {
 ScoreServer::ScoreServer(Store& store, WorkerPool& pool, ServerSettings settings)
     : store_(store), pool_(pool), settings_(std::move(settings))
 {
+    dailySecret_ = store_.DailySecret(NewDailySecret());
     Routes();
     http_ = std::make_unique<HttpServer>(
         settings_.http, [this](const HttpRequest& request) { return Answer(request); });
@@ -166,6 +185,14 @@ bool ScoreServer::Bind(const std::string& host, int port, std::string& error)
 }
 
 void ScoreServer::Serve() { http_->Serve(); }
+
+int64_t ScoreServer::NowUs() const
+{
+    if (settings_.testClockFile.empty()) return SystemNowUs();
+    // A test clock that cannot be read is no moment to play with: the system's is.
+    const std::optional<int64_t> ms = ReadTestClock(settings_.testClockFile);
+    return ms ? *ms * 1000 : SystemNowUs();
+}
 void ScoreServer::Stop() { http_->Stop(); }
 
 // The first route whose method and whole path match, in the order they were added.
@@ -214,9 +241,29 @@ void ScoreServer::Routes()
             if (store_.KeyBanned(asked.key)) return Send(res, Refuse(ReasonNamed("key_banned")));
             const int64_t nowUs = NowUs();
             Ticket ticket{RandomHex(16), RandomSeed(), nowUs / 1000, 0, asked.key, nowUs};
+            json answer;
+            if (asked.daily) {
+                ticket.dailyDay = DayOf(ticket.issuedMs);
+                if (!store_.CountDailyAttempt(asked.key, ticket.dailyDay)) {
+                    return Send(res, Refuse(ReasonNamed("attempts_used")));
+                }
+                ticket.seed = DailySeed(dailySecret_, ticket.dailyDay);
+                answer["day"] = DayText(ticket.dailyDay);
+            }
             store_.AddTicket(ticket);
-            SendJson(res, 201, {{"ticket", ticket.id}, {"seed", ticket.seed}});
+            answer["ticket"] = ticket.id;
+            answer["seed"] = ticket.seed;
+            SendJson(res, 201, answer);
         });
+
+    Add("GET", "/api/daily", [this](const HttpRequest&, const Matches&, HttpResponse& res) {
+        const int64_t day = DayOf(NowMs());
+        SendJson(res, 200,
+                 {{"day", DayText(day)},
+                  {"seed", DailySeed(dailySecret_, day)},
+                  {"attempts", kDailyAttempts},
+                  {"ends", DayEndText(day)}});
+    });
 
     Add("POST", "/api/scores",
         [this, limited](const HttpRequest& req, const Matches&, HttpResponse& res) {
@@ -273,7 +320,8 @@ void ScoreServer::Routes()
                            NowMs(),
                            submission.recording,
                            submission.key,
-                           submission.skeleton};
+                           submission.skeleton,
+                           ticket->dailyDay};
             const EntryAdded added = store_.AddEntry(entry);
             if (added.outcome == EntryAdded::Outcome::GameTaken) {
                 return Send(res,
@@ -306,13 +354,37 @@ void ScoreServer::Routes()
         const std::string period = req.HasParam("period") ? req.Param("period") : "all";
         const auto offset = QueryNumber(req, "offset", 0, 0, 1'000'000'000);
         const auto limit = QueryNumber(req, "limit", 100, 1, 100);
-        if ((period != "all" && period != "day" && period != "week") || !offset || !limit) {
+        const auto best = QueryNumber(req, "best", 0, 0, 1);
+        const bool daily = period == "daily";
+        const std::optional<int64_t> day =
+            req.HasParam("day") ? ParseDay(req.Param("day")) : DayOf(NowMs());
+        if ((period != "all" && period != "day" && period != "week" && !daily) || !offset ||
+            !limit || !best || !day || (daily && *best == 1) || (req.HasParam("day") && !daily)) {
             return Send(res, Refuse(ReasonNamed("parse_error"),
-                                    "period is all, day or week; offset from 0; limit 1 to 100"));
+                                    "period is all, day, week or daily (with day=YYYY-MM-DD, "
+                                    "today when left out); best 0 or 1, not with daily; offset "
+                                    "from 0; limit 1 to 100"));
         }
-        const Page page = store_.Best(PeriodStartMs(period, NowMs()), *offset, *limit);
+        const int64_t since = daily ? 0 : PeriodStartMs(period, NowMs());
+        const Page page = daily        ? store_.BestOfDay(*day, *offset, *limit)
+                          : *best == 1 ? store_.BestPerPlayer(since, *offset, *limit)
+                                       : store_.Best(since, *offset, *limit);
         SendJsonText(res, 200, EntriesJson(page.entries, page.total));
     });
+
+    Add("GET", R"(/api/players/(.+))",
+        [this](const HttpRequest& req, const Matches& matches, HttpResponse& res) {
+            const auto offset = QueryNumber(req, "offset", 0, 0, 1'000'000'000);
+            const auto limit = QueryNumber(req, "limit", 25, 1, 100);
+            if (!offset || !limit) {
+                return Send(res,
+                            Refuse(ReasonNamed("parse_error"), "offset from 0; limit 1 to 100"));
+            }
+            const std::optional<PlayerPage> player =
+                ReadPlayer(store_, matches[1].str(), *offset, *limit);
+            if (!player) return Send(res, Refuse(ReasonNamed("not_found"), "no such player"));
+            SendJsonText(res, 200, PlayerJson(*player));
+        });
 
     Add("GET", R"(/api/scores/([^/]+))",
         [this](const HttpRequest&, const Matches& matches, HttpResponse& res) {
@@ -350,12 +422,19 @@ void ScoreServer::Routes()
         TableView view;
         if (req.HasParam("period")) view.period = req.Param("period");
         const auto offset = QueryNumber(req, "offset", 0, 0, 1'000'000'000);
-        if ((view.period != "all" && view.period != "day" && view.period != "week") || !offset) {
+        const bool daily = view.period == "daily";
+        view.today = DayOf(NowMs());
+        const std::optional<int64_t> day =
+            req.HasParam("day") ? ParseDay(req.Param("day")) : view.today;
+        if ((view.period != "all" && view.period != "day" && view.period != "week" && !daily) ||
+            !offset || !day || (req.HasParam("day") && !daily)) {
             return SendHtml(res, 400,
-                            TableErrorHtml("This table does not exist: the period is all, day "
-                                           "or week, and the offset a whole number from 0."));
+                            TableErrorHtml("This table does not exist: the period is all, day, "
+                                           "week or daily (with a day as YYYY-MM-DD), and the "
+                                           "offset a whole number from 0."));
         }
         view.offset = *offset;
+        view.day = *day;
         if (req.HasParam("around")) {
             const auto id = EntryId(req.Param("around"));
             const auto entry = id ? store_.FindEntry(*id) : std::nullopt;
@@ -363,13 +442,39 @@ void ScoreServer::Routes()
             view.around = entry->id;
             view.entries = store_.Around(*entry, 25);
         } else {
-            Page page = store_.Best(PeriodStartMs(view.period, NowMs()), view.offset, kTableRows);
+            Page page =
+                daily ? store_.BestOfDay(view.day, view.offset, kTableRows)
+                      : store_.Best(PeriodStartMs(view.period, NowMs()), view.offset, kTableRows);
             view.entries = std::move(page.entries);
             view.total = page.total;
         }
         SendHtml(res, 200, TablePageHtml(view));
     };
+    const auto player = [this](const HttpRequest& req, const std::string& name, HttpResponse& res) {
+        const auto offset = QueryNumber(req, "offset", 0, 0, 1'000'000'000);
+        if (!offset) {
+            return SendHtml(res, 400, TableErrorHtml("The offset is a whole number from 0."));
+        }
+        const std::optional<PlayerPage> page = ReadPlayer(store_, name, *offset, kTableRows);
+        if (!page) return SendHtml(res, 404, TableErrorHtml("Nobody plays under that name."));
+        SendHtml(res, 200, PlayerPageHtml(*page));
+    };
     // A table that cannot be read now is still a page, in words, not JSON.
+    const auto inWords = [](HttpResponse& res, auto page) {
+        try {
+            page();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "korvald-scores: the table cannot be read: %s\n", error.what());
+            res = HttpResponse();
+            SendHtml(res, 503,
+                     TableErrorHtml("The table cannot be read just now. Try again in a moment."));
+            res.SetHeader("Retry-After", "5");
+        }
+    };
+    Add("GET", R"(/players/(.+))",
+        [player, inWords](const HttpRequest& req, const Matches& matches, HttpResponse& res) {
+            inWords(res, [&] { player(req, matches[1].str(), res); });
+        });
     Add("GET", "/scores", [table](const HttpRequest& req, const Matches&, HttpResponse& res) {
         try {
             table(req, res);

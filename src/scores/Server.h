@@ -17,6 +17,7 @@ class WorkerPool;
 
 struct ServerSettings {
     bool relaxRealTime = false;  // tests only: accept games sooner than playable
+    std::string testClockFile;   // tests only: the time is this file's number of ms
     int64_t ticketLifetimeMs = 24 * 3600 * 1000;
     int64_t rateLimit = 60;  // tickets, and submissions, per address per minute
     std::string site;        // the browser build's folder, served at /; empty: none
@@ -42,10 +43,14 @@ public:
 private:
     void Routes();
     HttpResponse Answer(const HttpRequest& request);
+    // Now, in microseconds since 1970: the system's, or the test clock's.
+    int64_t NowUs() const;
+    int64_t NowMs() const { return NowUs() / 1000; }
     Store& store_;
     WorkerPool& pool_;
     ServerSettings settings_;
     std::vector<Route> routes_;
+    std::string dailySecret_;  // never logged nor served
     std::unique_ptr<HttpServer> http_;
 };
 

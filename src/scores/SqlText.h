@@ -34,6 +34,10 @@ struct Migration {
 //    are reserved (the store fills them in as it applies this, kReserveNamesAt: a
 //    skeleton is ICU's, not SQL's). Banned keys, and what the operator did, with when
 //    and why.
+// 7: the daily challenge: the secret its seeds come from (one row, made at the first
+//    start), a ticket's day and an entry's (a daily game counts for its ticket's day),
+//    and each key's attempts of a day, counted apart from the tickets (which are voided
+//    and swept).
 // clang-format off
 #define KORVALD_MIGRATIONS(ENTRY_ID)                                                          \
     {1,                                                                                       \
@@ -74,8 +78,7 @@ struct Migration {
     {6,                                                                                       \
      "ALTER TABLE tickets ADD COLUMN player_key TEXT;"                                        \
      "ALTER TABLE tickets ADD COLUMN issued_us BIGINT;"                                       \
-     "CREATE INDEX tickets_key_unused ON tickets (player_key, issued_us) "                    \
-     "WHERE games_submitted = 0;"                                                             \
+     "CREATE INDEX tickets_key ON tickets (player_key, issued_us);"                           \
      "ALTER TABLE entries ADD COLUMN player_key TEXT;"                                        \
      "CREATE INDEX entries_player ON entries (player_key, verified_ms);"                      \
      "CREATE INDEX entries_name ON entries (name, verified_ms);"                              \
@@ -83,7 +86,16 @@ struct Migration {
      "CREATE INDEX names_owner ON names (owner_key);"                                         \
      "CREATE TABLE banned_keys (player_key TEXT PRIMARY KEY, banned_ms BIGINT NOT NULL);"     \
      "CREATE TABLE admin_actions (at_ms BIGINT NOT NULL, action TEXT NOT NULL, "              \
-     "subject TEXT NOT NULL, reason TEXT NOT NULL);"}
+     "subject TEXT NOT NULL, reason TEXT NOT NULL);"},                                       \
+    {7,                                                                                       \
+     "CREATE TABLE daily_secret (one INTEGER PRIMARY KEY CHECK (one = 1), secret TEXT NOT "   \
+     "NULL);"                                                                                 \
+     "ALTER TABLE tickets ADD COLUMN daily_day BIGINT;"                                       \
+     "ALTER TABLE entries ADD COLUMN daily_day BIGINT;"                                       \
+     "CREATE INDEX entries_daily ON entries (daily_day, score DESC, verified_ms, id) "        \
+     "WHERE daily_day IS NOT NULL;"                                                           \
+     "CREATE TABLE daily_attempts (player_key TEXT NOT NULL, day BIGINT NOT NULL, n INTEGER " \
+     "NOT NULL, PRIMARY KEY (player_key, day));"}
 // clang-format on
 inline constexpr Migration kSqliteMigrationList[] = {
     KORVALD_MIGRATIONS("INTEGER PRIMARY KEY AUTOINCREMENT")};
@@ -99,8 +111,14 @@ inline constexpr const char* kReserveName =
     "INSERT INTO names (skeleton, name, owner_key) VALUES (?1, ?2, NULL) "
     "ON CONFLICT (skeleton) DO NOTHING";
 
+// A key's tickets are taken one at a time (the store sees to it), each after the one
+// before: the moment is moved on past the key's last, so that "the oldest" is never a tie.
+#define KORVALD_KEY_LAST "(SELECT MAX(issued_us) FROM tickets WHERE player_key = ?4)"
 inline constexpr const char* kAddTicket =
-    "INSERT INTO tickets (id, seed, issued_ms, player_key, issued_us) VALUES (?1, ?2, ?3, ?4, ?5)";
+    "INSERT INTO tickets (id, seed, issued_ms, player_key, issued_us, daily_day) "
+    "VALUES (?1, ?2, ?3, ?4, CASE WHEN " KORVALD_KEY_LAST " >= ?5 THEN " KORVALD_KEY_LAST
+    " + 1 ELSE ?5 END, CASE WHEN ?6 < 0 THEN NULL ELSE ?6 END)";
+#undef KORVALD_KEY_LAST
 // A key keeps at most ?2 unused tickets: the newest. (Tickets of no key, the tests' own,
 // are left alone.)
 inline constexpr const char* kVoidOldTickets =
@@ -108,13 +126,15 @@ inline constexpr const char* kVoidOldTickets =
     "(SELECT id FROM tickets WHERE player_key = ?1 AND games_submitted = 0 "
     "ORDER BY issued_us DESC, id DESC LIMIT ?2)";
 inline constexpr const char* kFindTicket =
-    "SELECT seed, issued_ms, games_submitted, COALESCE(player_key, '') FROM tickets WHERE id = ?1";
+    "SELECT seed, issued_ms, games_submitted, COALESCE(player_key, ''), COALESCE(daily_day, -1) "
+    "FROM tickets WHERE id = ?1";
 inline constexpr const char* kClaimGame =
     "UPDATE tickets SET games_submitted = games_submitted + 1 WHERE id = ?1 AND "
     "games_submitted = ?2";
 inline constexpr const char* kAddEntry =
-    "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording, player_key) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) RETURNING id";
+    "INSERT INTO entries (ticket, game, name, score, frames, verified_ms, recording, player_key, "
+    "daily_day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, CASE WHEN ?9 < 0 THEN NULL ELSE ?9 END) "
+    "RETURNING id";
 // A name's first key takes it; then whoever holds it is read back. Both in the
 // transaction that lists the entry, so that two keys cannot both take one name.
 inline constexpr const char* kClaimName =
@@ -127,6 +147,15 @@ inline constexpr const char* kBanKey =
     "INSERT INTO banned_keys (player_key, banned_ms) VALUES (?1, ?2) "
     "ON CONFLICT (player_key) DO NOTHING";
 inline constexpr const char* kReleaseName = "DELETE FROM names WHERE skeleton = ?1";
+// The daily secret: the first server to start makes it; every later one reads it.
+inline constexpr const char* kMakeDailySecret =
+    "INSERT INTO daily_secret (one, secret) VALUES (1, ?1) ON CONFLICT (one) DO NOTHING";
+inline constexpr const char* kDailySecret = "SELECT secret FROM daily_secret";
+// One more attempt of key ?1 on day ?2 while it has fewer than ?3; no row when it has not.
+inline constexpr const char* kCountAttempt =
+    "INSERT INTO daily_attempts (player_key, day, n) VALUES (?1, ?2, 1) "
+    "ON CONFLICT (player_key, day) DO UPDATE SET n = daily_attempts.n + 1 "
+    "WHERE daily_attempts.n < ?3 RETURNING n";
 inline constexpr const char* kLogAction =
     "INSERT INTO admin_actions (at_ms, action, subject, reason) VALUES (?1, ?2, ?3, ?4)";
 
@@ -228,6 +257,34 @@ inline constexpr const char* kLower = "SELECT " KORVALD_ENTRY_COLUMNS
 #undef KORVALD_WITH_TOTAL
 #undef KORVALD_TIED_BEFORE
 #undef KORVALD_TIED_AFTER
+// A day's table of the daily challenge, and its size.
+inline constexpr const char* kBestOfDay = "SELECT " KORVALD_ENTRY_COLUMNS
+                                          " FROM entries WHERE daily_day = ?1 "
+                                          "ORDER BY score DESC, verified_ms, id LIMIT ?2 OFFSET ?3";
+inline constexpr const char* kCountDaily = "SELECT COUNT(*) FROM entries WHERE daily_day = ?1";
+// One row a player, their best (a player is a key; a name listed before keys is a player
+// of its own), from ?1 on.
+#define KORVALD_PLAYER_OF "COALESCE(player_key, 'name:' || name)"
+inline constexpr const char* kBestPerPlayer =
+    "SELECT " KORVALD_ENTRY_COLUMNS " FROM (SELECT " KORVALD_ENTRY_COLUMNS
+    ", ROW_NUMBER() OVER (PARTITION BY " KORVALD_PLAYER_OF
+    " ORDER BY score DESC, verified_ms, id) AS nth FROM entries WHERE verified_ms >= ?1) AS best "
+    "WHERE nth = 1 ORDER BY score DESC, verified_ms, id LIMIT ?2 OFFSET ?3";
+inline constexpr const char* kCountPlayers =
+    "SELECT COUNT(DISTINCT " KORVALD_PLAYER_OF ") FROM entries WHERE verified_ms >= ?1";
+#undef KORVALD_PLAYER_OF
+// A player's games, newest first, and their best: a key's (?1), or those of a reserved
+// name (?2) listed before keys.
+#define KORVALD_PLAYERS_GAMES                                                                    \
+    " FROM entries WHERE (?1 <> '' AND player_key = ?1) OR (?1 = '' AND player_key IS NULL AND " \
+    "name = ?2)"
+inline constexpr const char* kPlayerGames =
+    "SELECT " KORVALD_ENTRY_COLUMNS KORVALD_PLAYERS_GAMES
+    " ORDER BY verified_ms DESC, id DESC LIMIT ?3 OFFSET ?4";
+inline constexpr const char* kPlayerCount = "SELECT COUNT(*)" KORVALD_PLAYERS_GAMES;
+inline constexpr const char* kPlayerBest =
+    "SELECT id" KORVALD_PLAYERS_GAMES " ORDER BY score DESC, verified_ms, id LIMIT 1";
+#undef KORVALD_PLAYERS_GAMES
 #undef KORVALD_ENTRY_COLUMNS
 inline constexpr const char* kRecording = "SELECT recording FROM entries WHERE id = ?1";
 inline constexpr const char* kFindListedGame =

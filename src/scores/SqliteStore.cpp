@@ -174,6 +174,7 @@ public:
             .Bind(3, t.issuedMs)
             .Bind(4, t.key)
             .Bind(5, t.issuedUs)
+            .Bind(6, t.dailyDay)
             .Step();
         Statement(lease.connection(), sql::kVoidOldTickets)
             .Bind(1, t.key)
@@ -188,8 +189,10 @@ public:
         Statement s(lease.connection(), sql::kFindTicket);
         s.Bind(1, id);
         if (!s.Step()) return std::nullopt;
-        return Ticket{id, static_cast<uint32_t>(s.Int(0)), s.Int(1), static_cast<int>(s.Int(2)),
-                      s.Text(3)};
+        return Ticket{id,        static_cast<uint32_t>(s.Int(0)),
+                      s.Int(1),  static_cast<int>(s.Int(2)),
+                      s.Text(3), 0,
+                      s.Int(4)};
     }
 
     EntryAdded AddEntry(const NewEntry& e) override
@@ -229,7 +232,8 @@ public:
                     .Bind(5, e.frames)
                     .Bind(6, e.verifiedMs)
                     .Bind(7, e.recording)
-                    .Bind(8, e.key);
+                    .Bind(8, e.key)
+                    .Bind(9, e.dailyDay);
                 if (insert.Step()) id = insert.Int(0);
                 while (insert.Step()) {
                 }
@@ -292,6 +296,72 @@ public:
     {
         Lease lease(*this);
         return ReadBest(lease.connection(), sinceMs, offset, limit);
+    }
+
+    Page BestPerPlayer(int64_t sinceMs, int64_t offset, int64_t limit) override
+    {
+        Lease lease(*this);
+        return ReadPage(lease.connection(), sql::kBestPerPlayer, sql::kCountPlayers, sinceMs,
+                        offset, limit);
+    }
+
+    Page BestOfDay(int64_t day, int64_t offset, int64_t limit) override
+    {
+        Lease lease(*this);
+        return ReadPage(lease.connection(), sql::kBestOfDay, sql::kCountDaily, day, offset, limit);
+    }
+
+    std::optional<NameHolder> FindName(const std::string& skeleton) override
+    {
+        Lease lease(*this);
+        Statement s(lease.connection(), sql::kNameOwner);
+        s.Bind(1, skeleton);
+        if (!s.Step()) return std::nullopt;
+        return NameHolder{s.Text(1), s.Text(0)};
+    }
+
+    PlayerGames GamesOf(const NameHolder& holder, int64_t offset, int64_t limit) override
+    {
+        PlayerGames games;
+        std::vector<int64_t> ids;
+        std::optional<int64_t> best;
+        {
+            Lease lease(*this);
+            Statement page(lease.connection(), sql::kPlayerGames);
+            page.Bind(1, holder.key).Bind(2, holder.name).Bind(3, limit).Bind(4, offset);
+            while (page.Step()) ids.push_back(page.Int(0));
+            Statement count(lease.connection(), sql::kPlayerCount);
+            count.Bind(1, holder.key).Bind(2, holder.name);
+            if (count.Step()) games.total = count.Int(0);
+            Statement top(lease.connection(), sql::kPlayerBest);
+            top.Bind(1, holder.key).Bind(2, holder.name);
+            if (top.Step()) best = top.Int(0);
+        }
+        for (const int64_t id : ids) {
+            if (auto entry = FindEntry(id)) games.entries.push_back(std::move(*entry));
+        }
+        if (best) games.best = FindEntry(*best);
+        return games;
+    }
+
+    std::string DailySecret(const std::string& fresh) override
+    {
+        Lease lease(*this);
+        Statement(lease.connection(), sql::kMakeDailySecret).Bind(1, fresh).Step();
+        Statement s(lease.connection(), sql::kDailySecret);
+        if (!s.Step()) throw std::runtime_error("sqlite: the daily secret cannot be read");
+        return s.Text(0);
+    }
+
+    bool CountDailyAttempt(const std::string& key, int64_t day) override
+    {
+        Lease lease(*this);
+        Statement s(lease.connection(), sql::kCountAttempt);
+        s.Bind(1, key).Bind(2, day).Bind(3, kDailyAttempts);
+        const bool counted = s.Step();
+        while (s.Step()) {
+        }
+        return counted;
     }
 
     std::optional<Entry> FindEntry(int64_t id) override
@@ -430,6 +500,23 @@ private:
         Lease lease(*this);
         Statement(lease.connection(), sql).Bind(1, before).Bind(2, most).Step();
         return sqlite3_changes(lease.db);
+    }
+
+    // A page of `query` (?1 its condition, ?2 the limit, ?3 the offset) and its size.
+    static Page ReadPage(Connection& db, const char* query, const char* count, int64_t condition,
+                         int64_t offset, int64_t limit)
+    {
+        Page page;
+        Statement s(db, query);
+        s.Bind(1, condition).Bind(2, limit).Bind(3, offset);
+        for (int64_t rank = offset + 1; s.Step(); ++rank) {
+            page.entries.push_back(ReadEntry(s));
+            page.entries.back().rank = rank;
+        }
+        Statement total(db, count);
+        total.Bind(1, condition);
+        if (total.Step()) page.total = total.Int(0);
+        return page;
     }
 
     static Page ReadBest(Connection& db, int64_t sinceMs, int64_t offset, int64_t limit)

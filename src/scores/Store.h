@@ -18,9 +18,13 @@ struct Ticket {
     uint32_t seed = 0;
     int64_t issuedMs = 0;
     int gamesSubmitted = 0;
-    std::string key;       // the player key it was given to (base64url); "" before keys
-    int64_t issuedUs = 0;  // the moment it was given, finer: a key's oldest goes first
+    std::string key;        // the player key it was given to (base64url); "" before keys
+    int64_t issuedUs = 0;   // the moment it was given, finer: a key's oldest goes first
+    int64_t dailyDay = -1;  // a daily challenge's ticket: its UTC day (days since 1970)
 };
+
+// How many daily tickets a key may take a day.
+inline constexpr int64_t kDailyAttempts = 3;
 
 // A key holds at most this many tickets it has not used: taking one more voids the oldest.
 inline constexpr int64_t kUnusedTicketsPerKey = 3;
@@ -42,8 +46,22 @@ struct NewEntry {
     int64_t frames = 0;
     int64_t verifiedMs = 0;
     std::string recording;
-    std::string key;       // the player key that signed it
-    std::string skeleton;  // the name's (NameSkeleton): whose name it is
+    std::string key;        // the player key that signed it
+    std::string skeleton;   // the name's (NameSkeleton): whose name it is
+    int64_t dailyDay = -1;  // a daily game: the day it counts for (its ticket's)
+};
+
+// Whose a name is: its key (base64url), or none for a name reserved from before keys.
+struct NameHolder {
+    std::string name;  // as it was first listed
+    std::string key;   // "" when reserved
+};
+
+// A player's games, newest first, a page of them; their best with its rank.
+struct PlayerGames {
+    std::vector<Entry> entries;
+    int64_t total = 0;
+    std::optional<Entry> best;
 };
 
 // What became of an entry the store was asked to list.
@@ -113,6 +131,20 @@ public:
 
     // Entries verified at or after `sinceMs`, best first (a tie: the earlier verified).
     virtual Page Best(int64_t sinceMs, int64_t offset, int64_t limit) = 0;
+    // The same, one row a player (a key; a reserved name is a player of its own), each
+    // their best; ranks count players.
+    virtual Page BestPerPlayer(int64_t sinceMs, int64_t offset, int64_t limit) = 0;
+    // The daily challenge's table of one day, best first.
+    virtual Page BestOfDay(int64_t day, int64_t offset, int64_t limit) = 0;
+    virtual std::optional<NameHolder> FindName(const std::string& skeleton) = 0;
+    // Every entry ranked in the all-time table.
+    virtual PlayerGames GamesOf(const NameHolder& holder, int64_t offset, int64_t limit) = 0;
+
+    // The daily challenge's secret: the one in the database, or `fresh` when there was
+    // none (it is then stored, so every server on the database has the same).
+    virtual std::string DailySecret(const std::string& fresh) = 0;
+    // Counts one daily attempt of the key on `day`; false when it has had kDailyAttempts.
+    virtual bool CountDailyAttempt(const std::string& key, int64_t day) = 0;
     virtual std::optional<Entry> FindEntry(int64_t id) = 0;
     // Up to n entries either side of the entry (all time), with the entry.
     virtual std::vector<Entry> Around(const Entry& entry, int64_t n) = 0;

@@ -47,6 +47,10 @@ std::optional<Refusal> RefuseBeforePlay(const Submission& submission,
         return Refuse(ReasonNamed("seed_mismatch"));
     }
     if (ticket->gamesSubmitted == 0) return std::nullopt;
+    // Only a daily run's first game starts from the day's seed.
+    if (ticket->dailyDay >= 0) {
+        return Refuse(ReasonNamed("ticket_used"), "a daily ticket lists only its run's first game");
+    }
     const std::optional<ListedGame> last =
         store.FindListedGame(ticket->id, ticket->gamesSubmitted - 1);
     // Only a recording whose keys end by the listed game over can be that game again.

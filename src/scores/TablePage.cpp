@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+#include "scores/Daily.h"
+
 namespace scores {
 namespace {
 
@@ -43,6 +45,7 @@ constexpr PeriodName kPeriods[] = {
     {"all", "All time", "the best games of all time"},
     {"day", "Today", "the best games of today"},
     {"week", "This week", "the best games of this week"},
+    {"daily", "Daily", "the daily challenge"},
 };
 
 const PeriodName& PeriodOf(const std::string& key)
@@ -53,19 +56,68 @@ const PeriodName& PeriodOf(const std::string& key)
     return kPeriods[0];
 }
 
-std::string TableAddress(const std::string& period, int64_t offset)
-{
-    std::string address = "/scores?period=" + period;
-    if (offset > 0) address += "&offset=" + std::to_string(offset);
-    return address;
-}
-
 // "1:05": minutes and seconds of a game of `frames` frames (50 a second).
 std::string Length(int64_t frames)
 {
     const int64_t seconds = frames / 50;
     const int64_t rest = seconds % 60;
     return std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+// `day`: the daily table's day, or -1 for today's (and every other table).
+std::string TableAddress(const std::string& period, int64_t offset, int64_t day = -1)
+{
+    std::string address = "/scores?period=" + period;
+    if (day >= 0) address += "&day=" + DayText(day);
+    if (offset > 0) address += "&offset=" + std::to_string(offset);
+    return address;
+}
+
+// A name as a part of an address: every byte but letters, digits and "-._~" as %XX.
+std::string PathPart(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+    }
+    return out;
+}
+
+// The rows of a table of entries, `mine` highlighted; each name links to its player.
+void AppendRows(std::string& html, const std::vector<Entry>& entries,
+                std::optional<int64_t> mine = std::nullopt)
+{
+    html +=
+        "<table>\n<thead><tr><th class=\"n\" scope=\"col\">Rank</th><th scope=\"col\">Name</th>"
+        "<th class=\"n\" scope=\"col\">Score</th><th scope=\"col\">Date</th>"
+        "<th class=\"n\" scope=\"col\">Length</th><th scope=\"col\"><span "
+        "class=\"long\">Replay</span></th></tr></thead>\n<tbody>\n";
+    for (const Entry& e : entries) {
+        const bool highlighted = mine && *mine == e.id;
+        const std::string id = std::to_string(e.id);
+        const std::string at = IsoTime(e.verifiedMs);
+        const std::string watch = "/?replay=%2Fapi%2Fscores%2F" + id + "%2Frecording";
+        const std::string player = "/players/" + PathPart(e.name);
+        html += "<tr id=\"entry-" + EscapeHtml(id) + "\"" + (highlighted ? " class=\"mine\"" : "") +
+                "><td class=\"n\">" + EscapeHtml(std::to_string(e.rank)) +
+                "</td><td class=\"name\"><a href=\"" + EscapeHtml(player) + "\">" +
+                EscapeHtml(e.name) + "</a></td><td class=\"n\">" +
+                EscapeHtml(std::to_string(e.score)) + "</td><td><time datetime=\"" +
+                EscapeHtml(at) + "\">" + EscapeHtml(at.substr(0, 10)) + "<span class=\"long\"> " +
+                EscapeHtml(at.substr(11, 5)) + "</span></time></td><td class=\"n\">" +
+                EscapeHtml(Length(e.frames)) + "</td><td><a href=\"" + EscapeHtml(watch) +
+                "\">Watch</a></td></tr>\n";
+    }
+    html += "</tbody>\n</table>\n";
 }
 
 std::string Head(const std::string& title)
@@ -138,53 +190,93 @@ std::string TablePageHtml(const TableView& view)
                 (current ? " aria-current=\"page\"" : "") + ">" + EscapeHtml(p.link) + "</a>";
     }
     html += "<a href=\"/\">Play</a></nav>\n";
+    const bool daily = !view.around && period.key == std::string("daily");
     html += "<p>" +
             EscapeHtml(view.around ? std::string("A game among its neighbours, of all time.")
-                                   : std::string("Showing ") + period.title + ".") +
+                       : daily     ? "Showing the daily challenge of " + DayText(view.day) +
+                                     ": one seed for everybody, three attempts a player."
+                               : std::string("Showing ") + period.title + ".") +
             "</p>\n";
+    if (daily) {
+        html += "<nav aria-label=\"Days\"><a href=\"" +
+                EscapeHtml(TableAddress("daily", 0, view.day - 1)) + "\">The day before</a>";
+        if (view.day < view.today) {
+            html += "<a href=\"" + EscapeHtml(TableAddress("daily", 0, view.day + 1)) +
+                    "\">The day after</a>";
+        }
+        html += "</nav>\n";
+    }
 
     if (view.entries.empty()) {
         html += "<p class=\"empty\">" +
                 EscapeHtml(view.offset > 0 ? "No games this far down." : "No games here yet.") +
                 "</p>\n";
     } else {
-        html +=
-            "<table>\n<thead><tr><th class=\"n\" scope=\"col\">Rank</th><th scope=\"col\">Name</th>"
-            "<th class=\"n\" scope=\"col\">Score</th><th scope=\"col\">Date</th>"
-            "<th class=\"n\" scope=\"col\">Length</th><th scope=\"col\"><span "
-            "class=\"long\">Replay</span></th></tr></thead>\n<tbody>\n";
-        for (const Entry& e : view.entries) {
-            const bool mine = view.around && *view.around == e.id;
-            const std::string id = std::to_string(e.id);
-            const std::string at = IsoTime(e.verifiedMs);
-            const std::string watch = "/?replay=%2Fapi%2Fscores%2F" + id + "%2Frecording";
-            html += "<tr id=\"entry-" + EscapeHtml(id) + "\"" + (mine ? " class=\"mine\"" : "") +
-                    "><td class=\"n\">" + EscapeHtml(std::to_string(e.rank)) +
-                    "</td><td class=\"name\">" + EscapeHtml(e.name) + "</td><td class=\"n\">" +
-                    EscapeHtml(std::to_string(e.score)) + "</td><td><time datetime=\"" +
-                    EscapeHtml(at) + "\">" + EscapeHtml(at.substr(0, 10)) +
-                    "<span class=\"long\"> " + EscapeHtml(at.substr(11, 5)) +
-                    "</span></time></td><td class=\"n\">" + EscapeHtml(Length(e.frames)) +
-                    "</td><td><a href=\"" + EscapeHtml(watch) + "\">Watch</a></td></tr>\n";
-        }
-        html += "</tbody>\n</table>\n";
+        AppendRows(html, view.entries, view.around);
     }
 
     if (!view.around) {
+        const int64_t dayShown = daily ? view.day : -1;
         html += "<nav aria-label=\"Pages\">";
         if (view.offset > 0) {
             const int64_t back = view.offset > kTableRows ? view.offset - kTableRows : 0;
-            html += "<a href=\"" + EscapeHtml(TableAddress(period.key, back)) +
+            html += "<a href=\"" + EscapeHtml(TableAddress(period.key, back, dayShown)) +
                     "\" rel=\"prev\">Better games</a>";
         }
         if (view.offset + kTableRows < view.total) {
-            html += "<a href=\"" + EscapeHtml(TableAddress(period.key, view.offset + kTableRows)) +
+            html += "<a href=\"" +
+                    EscapeHtml(TableAddress(period.key, view.offset + kTableRows, dayShown)) +
                     "\" rel=\"next\">Further down</a>";
         }
         html += "<span>" + EscapeHtml(std::to_string(view.total)) +
                 (view.total == 1 ? " game" : " games") + " in all</span></nav>\n";
     }
     html += kFooter;
+    return html;
+}
+
+std::string PlayerPageHtml(const PlayerPage& page)
+{
+    std::string html = Head("Korvald: " + page.name);
+    html +=
+        "<nav aria-label=\"Periods\"><a href=\"/scores\">The best games</a><a "
+        "href=\"/scores?period=daily\">Daily</a><a href=\"/\">Play</a></nav>\n";
+    html += "<h2>" + EscapeHtml(page.name) + "</h2>\n<p>" +
+            EscapeHtml(page.fingerprint.empty()
+                           ? std::string("Listed before names had keys: the name is kept for its "
+                                         "player.")
+                           : "The player of the key " + page.fingerprint +
+                                 " (the first 10 hex digits of its SHA-256): every name that key "
+                                 "has listed under is one player.") +
+            "</p>\n<p>" +
+            EscapeHtml(std::to_string(page.games.total) +
+                       (page.games.total == 1 ? " game listed." : " games listed."));
+    if (page.games.best) {
+        const Entry& best = *page.games.best;
+        html += EscapeHtml(" The best: " + std::to_string(best.score) + ", rank " +
+                           std::to_string(best.rank) + " of all time. ") +
+                "<a href=\"" + EscapeHtml("/scores?around=" + std::to_string(best.id)) +
+                "\">Among its neighbours</a>";
+    }
+    html += "</p>\n";
+    if (page.games.entries.empty()) {
+        html += "<p class=\"empty\">No games this far.</p>\n";
+    } else {
+        AppendRows(html, page.games.entries);
+    }
+    const std::string address = "/players/" + PathPart(page.name);
+    html += "<nav aria-label=\"Pages\">";
+    if (page.offset > 0) {
+        const int64_t back = page.offset > kTableRows ? page.offset - kTableRows : 0;
+        html += "<a href=\"" + EscapeHtml(address + "?offset=" + std::to_string(back)) +
+                "\" rel=\"prev\">Newer games</a>";
+    }
+    if (page.offset + kTableRows < page.games.total) {
+        html += "<a href=\"" +
+                EscapeHtml(address + "?offset=" + std::to_string(page.offset + kTableRows)) +
+                "\" rel=\"next\">Older games</a>";
+    }
+    html += "</nav>\n" + std::string(kFooter);
     return html;
 }
 

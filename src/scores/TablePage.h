@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scores/PlayerPage.h"
 #include "scores/Store.h"
 
 namespace scores {
@@ -20,7 +21,9 @@ inline constexpr int64_t kTableRows = 100;
 std::string EscapeHtml(std::string_view text);
 
 struct TableView {
-    std::string period = "all";     // all, day or week
+    std::string period = "all";     // all, day, week or daily
+    int64_t day = 0;                // daily: the day shown (days since 1970)
+    int64_t today = 0;              // daily: the day it is
     int64_t offset = 0;             // the first row shown, counted from the best
     std::optional<int64_t> around;  // an entry shown among its neighbours, highlighted
     std::vector<Entry> entries;
@@ -28,6 +31,8 @@ struct TableView {
 };
 
 std::string TablePageHtml(const TableView& view);
+// A player's page: whose the name is, their games newest first, each with Watch.
+std::string PlayerPageHtml(const PlayerPage& page);
 // A page that says, in words, what is wrong with the address.
 std::string TableErrorHtml(const std::string& message);
 

@@ -98,6 +98,9 @@ std::string Usage()
            "  --relax-real-time    FOR TESTS ONLY: accept games submitted sooner than they could\n"
            "                       have been played (20 ms a frame); never use it for a real "
            "table\n"
+           "  --test-clock-file FILE  FOR TESTS ONLY: the time is the number in FILE\n"
+           "                       (milliseconds since 1970, read at each request), not the\n"
+           "                       system's; never use it for a real table\n"
            "  --help               show this and exit\n"
            "\n"
            "'verify FILE' checks one recording offline as the server does and prints each game\n"
@@ -234,6 +237,9 @@ int main(int argc, char** argv)
             o.settings.http.ioThreads = static_cast<int>(n);
         } else if (name == "--relax-real-time") {
             o.settings.relaxRealTime = true;
+        } else if (name == "--test-clock-file") {
+            if (!value(o.settings.testClockFile) || o.settings.testClockFile.empty())
+                return Fail("--test-clock-file needs a file");
         } else {
             return Fail("unknown option '" + name + "' (see --help)");
         }

@@ -28,7 +28,7 @@ using net::ScoreAnswer;
 // Answers every game at once, as the test sets it up.
 class StandIn : public net::ScoreServer {
 public:
-    std::optional<net::ScoreTicket> ticket = net::ScoreTicket{"t", 7};
+    std::optional<net::ScoreTicket> ticket = net::ScoreTicket{"t", 7, "0123456789", false};
     ScoreAnswer answer;
     std::vector<net::ScoreSubmission> sent;
 
@@ -37,6 +37,11 @@ public:
     {
         if (!ticket) error = "refused";
         return ticket;
+    }
+    std::optional<uint32_t> TodaysSeed(std::string& error) override
+    {
+        error = "none";
+        return std::nullopt;
     }
     void Submit(net::ScoreSubmission submission) override
     {

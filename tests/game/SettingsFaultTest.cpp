@@ -197,13 +197,15 @@ TEST(Faults, ASaveNeverDestroysAValueTheGameCouldNotRead)
 }
 
 // Saves killed before they finished leave temporaries beside the files they were saving:
-// the next game removes ours (the high score's, the player's settings', screenshots')
+// the next game removes ours (the high score's, the player's settings', screenshots', the
+// player key's first save)
 // and never anything else.
 TEST(Faults, TemporariesOfKilledSavesGoAtTheNextStartAndNothingElse)
 {
     FaultDir dir;
     const std::vector<std::string> ours = {"Korvald.ini.tmp-a1B2c3", "KorvaldPrefs.ini.tmp-Zz09aB",
-                                           "korvald-20240307-090503-2.png.tmp-q1W2e3"};
+                                           "korvald-20240307-090503-2.png.tmp-q1W2e3",
+                                           "KorvaldPlayer.key.tmp-x9Y8z7"};
     const std::vector<std::string> others = {"KorvaldPrefs.ini.tmp-a1B2c", "notes.txt.tmp-a1B2c3",
                                              "korvald-20240307-090503.png",
                                              "korvald-notes.png.tmp-a1B2c3"};

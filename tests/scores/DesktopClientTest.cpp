@@ -201,6 +201,53 @@ TEST(DesktopClient, TheDailyChallengeNeedsAServer)
     EXPECT_NE(run.output.find("--daily needs a score server"), std::string::npos) << run.output;
 }
 
+// --daily plays the day's seed for the daily table; once the key's attempts of the day are
+// used, it practises on that seed and sends nothing.
+TEST(DesktopClient, TheDailyChallengeIsTheDaysSeedThreeTimesThenPractice)
+{
+    TestDatabase database(Backend::Sqlite);
+    ServerProcess server(database.Where(), {"--relax-real-time"});
+    ASSERT_TRUE(server.Started()) << server.Log();
+    auto client = server.Client();
+    const Reply today = Get(client, "/api/daily");
+    ASSERT_EQ(today.status, 200) << today.text;
+    const uint32_t seed = today.body["seed"];
+
+    GameDir dir;
+    const TestPlayer player = PlayerNumber(7);
+    dir.Write("KorvaldPlayer.key", net::PlayerKeyText(player.seed));
+    const auto play = [&](const std::string& keys, long frames) {
+        return RunGame(dir, keys,
+                       {"--frames", std::to_string(frames), "--record", "rec.txt", "--daily",
+                        "--player-name", "Dee", "--score-server", Url(server.Port())});
+    };
+    // Two games: the daily ticket lists the first alone, and the second is not sent.
+    const GameResult first = play(TwoGameKeys(), kTwoGameFrames);
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("playing the daily challenge"), std::string::npos) << first.output;
+    EXPECT_NE(dir.Read("rec.txt").find("seed " + std::to_string(seed) + "\n"), std::string::npos);
+    const Reply daily = Get(client, "/api/scores?period=daily");
+    EXPECT_EQ(daily.body.value("total", -1), 1) << daily.text << first.output;
+    EXPECT_NE(first.output.find("game 1, score"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("lists only a run's first game"), std::string::npos)
+        << first.output;
+    EXPECT_EQ(first.output.find("ticket_used"), std::string::npos) << first.output;
+
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(PostJson(client, "/api/tickets",
+                           nlohmann::json{{"key", player.Key()}, {"daily", true}}.dump())
+                      .status,
+                  201);
+    }
+    const GameResult practice = play(OneGameKeys(), kOneGameFrames);
+    EXPECT_EQ(practice.exitCode, 0) << practice.output;
+    EXPECT_NE(practice.output.find("practising on the day's seed"), std::string::npos)
+        << practice.output;
+    EXPECT_NE(dir.Read("rec.txt").find("seed " + std::to_string(seed) + "\n"), std::string::npos);
+    EXPECT_EQ(practice.output.find("verified"), std::string::npos) << "nothing is sent";
+    EXPECT_EQ(Get(client, "/api/scores?period=daily").body.value("total", -1), 1);
+}
+
 TEST(DesktopClient, BothGamesOfARunAreListedWithTheScoresTheyShowed)
 {
     TestDatabase database(Backend::Sqlite);

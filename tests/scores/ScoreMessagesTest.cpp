@@ -149,3 +149,28 @@ TEST(ScoreMessages, ATicketAsksForTheKeyAndTheDay)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScoreMessages, TheDaysSeedIsTakenOnlyWhenItIsWhole)
+{
+    const struct {
+        long status;
+        const char* body;
+        std::optional<uint32_t> seed;
+        const char* error;
+    } cases[] = {
+        {200, R"({"day": "2027-01-04", "seed": 4294967295, "attempts": 3})", 4294967295u, ""},
+        {200, R"({"seed": 4294967296})", std::nullopt, "its answer is not a day with a seed"},
+        {200, R"({"seed": "7"})", std::nullopt, "its answer is not a day with a seed"},
+        {200, "<html>", std::nullopt, "its answer is not a day with a seed"},
+        {503, R"({"seed": 7})", std::nullopt, "it answered HTTP 503"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(net::ReadDailyAnswer(c.status, c.body, error), c.seed) << c.body;
+        EXPECT_EQ(error, c.error) << c.body;
+    }
+}
+
+}  // namespace

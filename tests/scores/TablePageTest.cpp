@@ -32,11 +32,12 @@ struct Row {
     bool mine = false;
 };
 
-// The table's rows as the page shows them (names still escaped).
+// The table's rows as the page shows them (names still escaped, each a link to its
+// player's page).
 std::vector<Row> Rows(const std::string& html)
 {
     static const std::regex row(
-        R"re(<tr id="entry-\d+"( class="mine")?><td class="n">(\d+)</td><td class="name">([^<]*)</td><td class="n">(\d+)</td>)re");
+        R"re(<tr id="entry-\d+"( class="mine")?><td class="n">(\d+)</td><td class="name"><a href="/players/[A-Za-z0-9%._~-]+">([^<]*)</a></td><td class="n">(\d+)</td>)re");
     std::vector<Row> rows;
     for (auto it = std::sregex_iterator(html.begin(), html.end(), row);
          it != std::sregex_iterator(); ++it) {
