@@ -11,6 +11,8 @@
 //    game's replay of the same recording;
 //  - the player code taken from Chromium into Firefox lists under the same name (the
 //    games signed by the browsers' WebCrypto), and another key is refused it;
+//  - the Daily button takes a ticket of the day's seed, its game tops the day's table,
+//    and a title left alone for 20 s plays that game until a key;
 //  - the page plays on when the server stops in the middle of a run.
 // With KORVALD_TABLE_SHOTS=FOLDER it also fills a table with a dozen real games and takes
 // pictures of the table page, wide and on a phone, into FOLDER.
@@ -172,7 +174,11 @@ async function tableAndWatch(server, game) {
     const frames = entry.frames + 50;  // the game's length, then a moment of its end
     const expected = desktopTrace(recording, frames);
     const watch = await browser.open(`${server.url}${table.watch}&headless=1&trace=1&frames=${frames}`);
-    const exit = await watch.waitFor('document.body.dataset.exit', 120000, 'the replay to end');
+    const exit = await watch.waitFor('document.body.dataset.exit', 120000, 'the replay to end').catch(async (e) => {
+      const seen = await watch.eval(`({ runs: KorvaldPage.runs, running: KorvaldPage.running, kind: KorvaldPage.runKind,
+        log: document.getElementById('log').textContent.slice(-300), error: document.getElementById('error').textContent })`);
+      throw new Error(`${e.message}: ${JSON.stringify(seen)} (Watch ${table.watch}, ${frames} frames)`);
+    });
     const trace = await watch.eval("document.getElementById('trace').textContent");
     const lines = trace.split('\n').filter(Boolean);
     const over = lines.map((l) => JSON.parse(l)).find((f) => f.GameState === 15);
@@ -279,6 +285,46 @@ async function playerCodeAcrossBrowsers(server) {
   }
 }
 
+// The Daily button takes the day's ticket; the game of that attempt is listed in the
+// day's table, and a page left untouched on its title for 20 s plays it.
+async function dailyAndAttract(server) {
+  const daily = JSON.parse((await request(`${server.url}/api/daily`)).text);
+  const b = await chromium();
+  try {
+    await b.open(`${server.url}/?mute=1`);
+    await b.waitFor('KorvaldPage.marks.ready !== null', 20000, 'the start screen');
+    await b.click(200, 200);
+    await b.waitFor("!document.getElementById('daily').hidden", 10000, 'the Daily button');
+    const said = await b.eval("document.getElementById('daily').textContent");
+    const runs = await b.eval('KorvaldPage.runs');
+    const [x, y] = await b.eval(`(() => { const r = document.getElementById('daily').getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+    await b.click(x, y);
+    await b.waitFor(`KorvaldPage.runs === ${runs + 1} && KorvaldPage.table.ticket && KorvaldPage.table.ticket.daily`, 10000, 'the daily run');
+    const seed = await b.eval('KorvaldPage.table.ticket.seed');
+    check(said === `Daily: ${daily.attempts} left` && seed === daily.seed,
+      `the Daily button ("${said}") takes a ticket of the day's seed (${seed}, the day's is ${daily.seed})`);
+    const sent = await sendFromPage(b, 'Daystar', 5);
+    const table = JSON.parse((await request(`${server.url}/api/scores?period=daily`)).text);
+    const best = (table.entries || [])[0];
+    check(sent.status === 201 && best && best.name === 'Daystar',
+      `the attempt is listed at the top of the day's table (${sent.status}, ${best && best.name})`);
+    // A fresh visit left alone on its title.
+    await b.open(`${server.url}/?mute=1`);
+    await b.waitFor('KorvaldPage.marks.ready !== null', 20000, 'the start screen');
+    await b.click(200, 200);
+    const recording = (await request(`${server.url}/api/scores/${best.id}/recording`)).text;
+    await b.waitFor("KorvaldPage.runKind === 'attract' && KorvaldPage.running", 30000, 'the attract loop');
+    const input = await b.eval("Module.FS.readFile('/input.txt', { encoding: 'utf8' })");
+    check(input === recording, 'after 20 s untouched the title plays the day\'s best game');
+    await b.press(' ');
+    await b.waitFor("KorvaldPage.runKind === 'play' && KorvaldPage.running && !!KorvaldPage.table.ticket", 10000, 'the player\'s own run');
+    check(true, 'a key brings back a run of the player\'s own, with a fresh ticket');
+  } finally {
+    await b.close();
+  }
+}
+
 // The server stops while the page plays: the game goes on, nothing breaks.
 async function serverGoneMidRun(server) {
   const browser = await Browser.launch(['--autoplay-policy=no-user-gesture-required']);
@@ -373,6 +419,7 @@ async function tableShots(folder) {
     await step('the table and the replay', () => tableAndWatch(server, game));
     await step('a known name taps through the game over', () => knownNameTapsThrough(server));
     await step('the player code across browsers', () => playerCodeAcrossBrowsers(server));
+    await step('the daily challenge and the attract loop', () => dailyAndAttract(server));
     await step('the server stopped mid-run', () => serverGoneMidRun(server));
     if (process.env.KORVALD_TABLE_SHOTS) {
       await step('the pictures', () => tableShots(process.env.KORVALD_TABLE_SHOTS));
