@@ -60,7 +60,7 @@ emcmake cmake -S . -B "$web/cmake" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
     -DKORVALD_PACK_DIR="$root/$web/pack" >/dev/null
 cmake --build "$web/cmake" -j"$(nproc)"
 cp "$web/cmake/korvald.js" "$web/cmake/korvald.wasm" "$web/cmake/korvald.data" "$site/"
-cp web/index.html web/korvald-page.js web/korvald-page.css web/manifest.webmanifest web/service-worker.js "$site/"
+cp web/index.html web/korvald-page.js web/korvald-player.js web/korvald-page.css web/manifest.webmanifest web/service-worker.js "$site/"
 cp LICENSE "$site/LICENSE.txt"
 cp "$native"/art/korvald_icon_{64,128,256}.png "$site/"
 # Compressed copies beside the files that shrink, for hosts that serve them as they are.

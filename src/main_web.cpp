@@ -49,6 +49,7 @@ int main(int argc, char** argv)
         korvald_web_save();
         korvald_web_game_over(score);
     };
+    hooks.title = [](bool onTitle) { korvald_web_title(onTitle ? 1 : 0); };
     const int code = KorvaldMain(argc, argv, hooks);
     korvald_web_finished(code);
     return code;

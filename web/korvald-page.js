@@ -114,11 +114,12 @@
     page.fatal('Something went wrong: ' + reason);
   });
   // The command line the page's options stand for.
-  function commandLine(inputFile, ticket) {
+  function commandLine(inputFile, ticket, seed) {
     var args = [headless ? '--headless' : '--window'];
     if (params.has('frames')) args.push('--frames', params.get('frames'));
     if (params.has('seed')) args.push('--seed', params.get('seed'));
     else if (ticket) args.push('--seed', String(ticket.seed));
+    else if (seed !== undefined) args.push('--seed', String(seed));
     if (flag('autoplay')) args.push('--autoplay');
     if (flag('mute')) args.push('--mute');
     if (inputFile) args.push('--input', inputFile);
@@ -154,7 +155,8 @@
   // Copies the settings file into local storage whenever the game has rewritten it.
   function keepSettings() {
     var store = storage();
-    if (!store) return;
+    // The attract loop plays another player's game: its high score is not this player's.
+    if (!store || page.runKind === 'attract') return;
     var text;
     try { text = Module.FS.readFile(SETTINGS_FILE, { encoding: 'utf8' }); } catch (e) { return; }
     if (store.getItem(SETTINGS_KEY) === text) return;
@@ -271,6 +273,7 @@
   // ---- the one switch ------------------------------------------------------------
   function queueKey(code, down, kind, device, button) {
     if (!page.running || page.paused) return;
+    if (page.runKind === 'attract') { if (down) touched(); return; }
     page.keyEvents.push({ code: code, down: down, kind: kind, device: device, button: button });
   }
 
@@ -531,6 +534,12 @@
 
   page.gameOver = function (score) {
     keepSettings();
+    // The attract loop's game has been shown: a fresh run of the player's own follows.
+    if (page.runKind === 'attract') {
+      setTimeout(function () { if (page.runKind === 'attract' && !nextRun) endRunFor({ kind: 'play' }); },
+                 ATTRACT_AFTER_GAME_MS);
+      return;
+    }
     var text;
     try { text = Module.FS.readFile(RECORDING_FILE, { encoding: 'utf8' }); } catch (e) { return; }
     var link = $('recording');
@@ -556,26 +565,24 @@
 
   // A ticket from the server that served this page, or null; never waits long. A run
   // without one says so where the table's link would be, unless the site has no table.
-  function takeTicket() {
+  // The ticket is for this browser's player key, made now when it has none; a daily
+  // ticket is one of the day's attempts.
+  function takeTicket(isDaily) {
     if (!wantsTicket()) return Promise.resolve(null);
     var controller = typeof AbortController === 'function' ? new AbortController() : null;
     var timer = setTimeout(function () { if (controller) controller.abort(); }, TICKET_WAIT_MS);
     var late = function () { return { late: true }; };
-    var asked = fetch('/api/tickets', { method: 'POST', body: '', cache: 'no-store',
-                                        signal: controller ? controller.signal : undefined })
-      .then(function (r) {
-        // A static host has no table: it knows no such address or no POST.
-        if (r.status === 404 || r.status === 405 || r.status === 501) return { none: true };
-        return r.json().catch(function () { return null; }).then(function (answer) {
-          if (!answer && r.status < 500) return { none: true };  // not our server's words
-          if (r.status === 201 && answer && typeof answer.ticket === 'string' &&
-              typeof answer.seed === 'number') {
-            return { ticket: { id: answer.ticket, seed: answer.seed } };
-          }
-          var said = answer && typeof answer.message === 'string' ? answer.message : '';
-          return { refused: said || 'the server answered ' + r.status };
-        });
-      })
+    var noKey = window.KorvaldPlayer.unavailable();
+    var asked = noKey ? hasTable().then(function (table) { return table.yes ? { noKey: noKey } : table; })
+      : playerForTable().then(function (player) {
+        if (!player.publicKey) return player;
+        var body = { key: player.publicKey };
+        if (isDaily) body.daily = true;
+        return fetch('/api/tickets', { method: 'POST', body: JSON.stringify(body), cache: 'no-store',
+                                       headers: { 'Content-Type': 'application/json' },
+                                       signal: controller ? controller.signal : undefined })
+          .then(function (r) { return ticketAnswer(r, player, isDaily); });
+      }, function (e) { return { noKey: 'No player key could be made (' + e.message + ')' }; })
       .catch(function () {
         return controller && controller.signal.aborted ? late() : { unreachable: true };
       });
@@ -587,15 +594,55 @@
       table.gamesOver = 0;
       table.gamesSent = 0;
       table.offered = null;
-      if (ticket) {
+      if (ticket || outcome.attemptsUsed || outcome.noKey) {
         table.served = true;
         remember(TABLE_KEY, '1');
       } else if (outcome.none) {
         remember(TABLE_KEY, '0');
       }
+      if (outcome.attemptsUsed) dailyState.used = dailyState.attempts;
+      if (ticket && ticket.daily) dailyState.used += 1;
+      showDaily();
       sayTableTrouble(noTicketReason(outcome));
-      return ticket;
+      return outcome.attemptsUsed ? { practice: true } : ticket;
     });
+  }
+
+  function ticketAnswer(r, player, isDaily) {
+    // A static host has no table: it knows no such address or no POST.
+    if (r.status === 404 || r.status === 405 || r.status === 501) return { none: true };
+    return r.json().catch(function () { return null; }).then(function (answer) {
+      if (!answer && r.status < 500) return { none: true };  // not our server's words
+      if (r.status === 201 && answer && typeof answer.ticket === 'string' &&
+          typeof answer.seed === 'number') {
+        showPlayer(player);
+        return { ticket: { id: answer.ticket, seed: answer.seed, player: player, daily: !!isDaily } };
+      }
+      var said = answer && typeof answer.message === 'string' ? answer.message : '';
+      if (answer && answer.error === 'attempts_used') return { attemptsUsed: said || 'no attempts left today' };
+      return { refused: said || 'the server answered ' + r.status };
+    });
+  }
+
+  // This browser's player, made now where it has none and the site keeps a table (a
+  // static host's visitor gets no key); else what hasTable found.
+  function playerForTable() {
+    return window.KorvaldPlayer.load().then(function (player) {
+      if (player) return player;
+      return hasTable().then(function (table) { return table.yes ? window.KorvaldPlayer.ensure() : table; });
+    });
+  }
+
+  // Whether the server that served this page keeps a table (asked where the page has no
+  // key yet, so that a static host's visitor gets none, or cannot keep one, to say why).
+  function hasTable() {
+    return fetch('/api/version', { cache: 'no-store' }).then(function (r) {
+      if (r.status >= 500) return { unreachable: true };
+      if (!r.ok) return { none: true };
+      return r.json().then(function (a) {
+        return a && typeof a.version === 'string' ? { yes: true } : { none: true };
+      }, function () { return { none: true }; });
+    }, function () { return { unreachable: true }; });
   }
 
   // Why this run cannot go to the table, or '' when it can or the site has none. A
@@ -605,6 +652,11 @@
   function noTicketReason(outcome) {
     var cannot = ': this game cannot go to the table.';
     if (outcome.ticket || outcome.none) return '';
+    if (outcome.noKey) return outcome.noKey;
+    if (outcome.attemptsUsed) {
+      return 'Today\u2019s challenge: ' + outcome.attemptsUsed + '. This run practises the ' +
+        'day\u2019s seed and sends nothing.';
+    }
     if (outcome.refused) return 'The score table gave no ticket (' + outcome.refused + ')' + cannot;
     var known = remembered(TABLE_KEY) === '1' || table.served ||
       !(navigator.serviceWorker && navigator.serviceWorker.controller);
@@ -638,6 +690,190 @@
     answer.hidden = !text;
   }
 
+  // ---- the player: the key that owns the names, shown as a code to copy ----------------
+  function showPlayer(player) {
+    $('player-code').hidden = false;
+    $('player-name').placeholder = player.defaultName;
+    var trouble = window.KorvaldPlayer.storageTrouble();
+    if (trouble) sayTableTrouble(trouble);
+  }
+
+  // No name given: the key's own name, said once, where the player sees it.
+  function showNamedNote(name) {
+    var note = $('name-note');
+    note.textContent = 'No name given: your games are listed as ' + name + '. The name is ' +
+      'yours while this browser keeps your player key (see Player code).';
+    note.hidden = false;
+    fit();
+  }
+
+  function openPlayerPanel() {
+    var panel = $('player-panel');
+    if (!panel.hidden) { panel.hidden = true; fit(); return; }
+    $('player-answer').textContent = '';
+    var why = window.KorvaldPlayer.unavailable();
+    if (why) { sayTableTrouble(why); return; }
+    window.KorvaldPlayer.ensure().then(function (player) {
+      $('player-code-shown').value = player.code;
+      $('player-code-taken').value = '';
+      panel.hidden = false;
+      fit();
+    }, function (e) { sayTableTrouble('No player key could be made (' + e.message + ').'); });
+  }
+
+  function copyCode() {
+    var box = $('player-code-shown');
+    box.select();
+    var copied = navigator.clipboard && navigator.clipboard.writeText
+      ? navigator.clipboard.writeText(box.value) : Promise.reject(new Error('no clipboard'));
+    copied.then(function () {
+      $('player-answer').textContent = 'Copied. Keep it somewhere safe.';
+    }, function () {
+      $('player-answer').textContent = 'The browser did not let the page copy it: it is selected, copy it yourself.';
+    });
+  }
+
+  // A code taken in: this browser plays as that player from the next run on (the run
+  // under way keeps the key its ticket is for). The name the old key used is forgotten
+  // here, as it belongs to the old key.
+  function takeCode(e) {
+    e.preventDefault();
+    var code = $('player-code-taken').value.trim();
+    var before = $('player-code-shown').value;
+    if (code === before) { $('player-answer').textContent = 'That is the code this browser uses already.'; return; }
+    window.KorvaldPlayer.take(code).then(function (player) {
+      if (before) remember(NAME_KEY, '');
+      $('player-code-shown').value = player.code;
+      $('player-code-taken').value = '';
+      showPlayer(player);
+      $('player-answer').textContent = 'This browser now plays as that player, from the next run on ' +
+        '(leave to the title and press Esc). The code it used before is gone from here' +
+        (before ? ': you can take it in again if you kept it.' : '.');
+      refreshDaily();
+    }, function (err) { $('player-answer').textContent = err.message; });
+  }
+
+  // ---- runs of another kind: the day's challenge, the attract loop ---------------------
+  // The game keeps process-wide state, so another kind of run is a run of its own: the
+  // page asks the program to close, as a window's close does, and starts the next.
+  var nextRun = null;
+  page.runKind = 'play';
+  function endRunFor(next) {
+    nextRun = next;
+    page.closeAsked = true;
+  }
+  function takeNextRun() {
+    var next = nextRun || { kind: 'play' };
+    nextRun = null;
+    return next;
+  }
+
+  // The day's challenge: its seed and attempts (the server's), and how many this key has
+  // used today (counted here; the server's attempts_used is the truth).
+  var DAILY_KEY = 'korvald/daily';
+  var dailyState = { day: null, seed: null, attempts: 0, used: 0 };
+  page.daily = dailyState;
+
+  function refreshDaily() {
+    if (!wantsTicket() || window.KorvaldPlayer.unavailable()) return Promise.resolve();
+    return fetch('/api/daily', { cache: 'no-store' }).then(function (r) {
+      return r.ok ? r.json() : null;
+    }).then(function (d) {
+      if (!d || typeof d.day !== 'string' || typeof d.seed !== 'number') return;
+      return window.KorvaldPlayer.load().then(function (player) {
+        var kept = {};
+        try { kept = JSON.parse(remembered(DAILY_KEY) || '{}') || {}; } catch (e) { kept = {}; }
+        var sameDay = kept.day === d.day && player && kept.key === player.publicKey;
+        var counted = dailyState.day === d.day ? dailyState.used : 0;
+        dailyState.day = d.day;
+        dailyState.seed = d.seed;
+        dailyState.attempts = Number(d.attempts) || 0;
+        dailyState.used = Math.min(Math.max(counted, sameDay ? Number(kept.used) || 0 : 0),
+                                   dailyState.attempts);
+        showDaily();
+      });
+    }).catch(function () { /* no daily table here */ });
+  }
+
+  function showDaily() {
+    var button = $('daily');
+    if (!dailyState.day || !playerStarted) { button.hidden = true; return; }
+    var left = Math.max(0, dailyState.attempts - dailyState.used);
+    button.hidden = false;
+    button.textContent = left ? 'Daily: ' + left + ' left' : 'Daily: practise';
+    button.title = 'Today\u2019s challenge (' + dailyState.day + '): one seed for everybody, ' +
+      dailyState.attempts + ' attempts a day. ' + (left ? left + ' left today.' :
+      'None left today: play the seed for practice, nothing is sent.');
+    var player = table.ticket && table.ticket.player;
+    window.KorvaldPlayer.load().then(function (p) {
+      player = p || player;
+      if (player) remember(DAILY_KEY, JSON.stringify({ day: dailyState.day, key: player.publicKey, used: dailyState.used }));
+    }).catch(function () {});
+    fit();
+  }
+
+  function startDaily() {
+    if (!dailyState.day) return;
+    // No attempt left: the run practises the day's seed without a ticket.
+    var left = dailyState.attempts - dailyState.used;
+    endRunFor(left > 0 ? { kind: 'daily' } : { kind: 'practice-daily' });
+  }
+
+  // ---- the attract loop: the day's best game, played on an idle title ----------------
+  var ATTRACT_IDLE_MS = 20000;
+  var ATTRACT_AFTER_GAME_MS = 6000;
+  var lastTouched = performance.now();
+  var onTitle = false;  // the game says when its title is up
+  page.attract = { plays: 0, stopped: 0 };
+  page.title = function (shown) {
+    onTitle = shown;
+    if (shown) lastTouched = performance.now();
+  };
+
+  function touched() {
+    lastTouched = performance.now();
+    if (page.runKind === 'attract' && page.running && !nextRun) {
+      page.attract.stopped += 1;
+      endRunFor({ kind: 'play' });
+      return true;
+    }
+    return false;
+  }
+
+  function watchIdle() {
+    ['keydown', 'pointerdown', 'touchstart'].forEach(function (name) {
+      window.addEventListener(name, function (e) {
+        if (touched()) { e.preventDefault(); e.stopImmediatePropagation(); }
+      }, true);
+    });
+    setInterval(function () {
+      var idle = performance.now() - lastTouched;
+      if (page.runKind === 'attract' || nextRun || !page.running || page.paused || !onTitle ||
+          !playerStarted || fatalShown || idle < ATTRACT_IDLE_MS) return;
+      if (!$('submit-score').hidden || !$('player-panel').hidden) return;
+      lastTouched = performance.now();
+      daysBest().then(function (recording) {
+        if (recording && page.runKind !== 'attract' && onTitle && !nextRun) {
+          endRunFor({ kind: 'attract', input: recording });
+        }
+      });
+    }, 1000);
+  }
+
+  // The recording of the day's best game, or null.
+  function daysBest() {
+    if (!table.served) return Promise.resolve(null);
+    var day = dailyState.day ? '&day=' + encodeURIComponent(dailyState.day) : '';
+    return fetch('/api/scores?period=daily&limit=1' + day, { cache: 'no-store' }).then(function (r) {
+      return r.ok ? r.json() : null;
+    }).then(function (list) {
+      var best = list && list.entries && list.entries[0];
+      if (!best || typeof best.id !== 'string') return null;
+      return fetch('/api/scores/' + encodeURIComponent(best.id) + '/recording', { cache: 'no-store' })
+        .then(function (r) { return r.ok ? readCapped('the day\u2019s best game', r) : null; });
+    }).catch(function () { return null; });
+  }
+
   // ---- each finished game sent to the table --------------------------------------
   // Games wait in one queue, in the order they ended, and go one after another: the
   // server checks a run's games in order, so a game that could not go yet holds the
@@ -651,6 +887,12 @@
   function offerSubmission(score, recording) {
     if (!table.ticket) return;
     table.gamesOver += 1;
+    // A day's attempt is its run's first game: the later ones start from no day's seed.
+    if (table.ticket.daily && table.gamesOver > 1) {
+      say('Game over: ' + score + ' points. Today\u2019s attempt was this run\u2019s first game; ' +
+          'later games of a daily run are not sent. Leave to the title and press Esc for a fresh run.');
+      return;
+    }
     var game = { ticket: table.ticket, number: table.gamesOver, score: score,
                  recording: recording, version: simulationVersion(), sent: false };
     table.offered = game;
@@ -702,18 +944,28 @@
     sending.busy = true;
     game.sending = true;
     say('Sending the game (' + game.score + ' points); the server plays it again to check it\u2026');
-    fetch('/api/scores', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      cache: 'no-store',
-      body: JSON.stringify({ ticket: game.ticket.id, name: name, score: game.score,
-                             version: game.version, recording: game.recording }),
+    // Signed with the key the run's ticket is for, even if another has been taken in since.
+    var claims = { ticket: game.ticket.id, name: name, score: game.score,
+                   version: game.version, recording: game.recording };
+    var player = game.ticket.player;
+    window.KorvaldPlayer.sign(player, claims).then(function (signature) {
+      claims.key = player.publicKey;
+      claims.signature = signature;
+      return fetch('/api/scores', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        cache: 'no-store',
+        body: JSON.stringify(claims),
+      });
+    }, function (e) {
+      throw { unsigned: 'this browser could not sign the game (' + e.message + ')' };
     }).then(function (r) {
       return r.json().catch(function () { return {}; }).then(function (answer) {
         return { status: r.status, answer: answer || {},
                  retryAfter: Number(r.headers.get('Retry-After')) || 0 };
       });
-    }, function () {
+    }, function (e) {
+      if (e && e.unsigned) return { status: 400, answer: { error: 'unsigned', message: e.unsigned }, retryAfter: 0 };
       return { status: 0, answer: {}, retryAfter: 0 };
     }).then(function (reply) { answered(game, reply); });
   }
@@ -748,7 +1000,10 @@
     // The name refused: the game waits while the form asks for another.
     if (answer.error === 'name_taken' || (answer.error === 'parse_error' && /^the name /.test(reason))) {
       remember(NAME_KEY, '');
-      askName('Not sent: ' + reason + '. Choose another name.');
+      askName('Not sent: ' + reason + '. ' + (answer.error === 'name_taken'
+        ? 'That name belongs to another player\u2019s key: type another, or leave the field ' +
+          'empty to be listed as ' + game.ticket.player.defaultName + ', your key\u2019s own name.'
+        : 'Choose another name.'));
       return;
     }
     // Refused for good: its run's later games would be checked against it.
@@ -762,6 +1017,13 @@
   function submitScore(e) {
     e.preventDefault();
     var name = $('player-name').value.trim();
+    var game = sending.queue[0];
+    // No name given: the name this key has of its own, said once.
+    if (!name && game && game.ticket.player) {
+      name = game.ticket.player.defaultName;
+      $('player-name').value = name;
+      showNamedNote(name);
+    }
     if (!name) { say('Type a name first (1 to 20 characters).'); return; }
     remember(NAME_KEY, name);
     closeForm();
@@ -872,9 +1134,10 @@
     });
   }
 
-  function run(inputText, ticket) {
+  function run(inputText, ticket, seed) {
     page.started = true;
     page.running = true;
+    page.closeAsked = false;
     page.runs += 1;
     page.errors = [];
     page.marks.run = performance.now();
@@ -883,7 +1146,7 @@
       Module.FS.writeFile('/input.txt', inputText);
       inputFile = '/input.txt';
     }
-    Module.callMain(commandLine(inputFile, ticket));
+    Module.callMain(commandLine(inputFile, ticket, seed));
     // The game has loaded its songs before it first waits: their frames can follow.
     decodeSongs();
     (songsDecoded || []).forEach(function (decoded) {
@@ -917,6 +1180,7 @@
       screen.removeEventListener('pointerdown', start);
       if (page.audio) page.audio.resume().catch(function () {});
       listenForPlay();
+      showDaily();
       if (startGame) startGame();
     };
     window.addEventListener('keydown', start, true);
@@ -998,8 +1262,31 @@
           restoreSettings();
           if (firstRun && !headless) waitForGesture();
           // A fresh run takes a fresh ticket: a ticket belongs to one run.
-          var ticket = firstRun ? results[2] : takeTicket();
-          return Promise.resolve(ticket).then(function (t) { run(firstRun ? results[0] : null, t); });
+          var mode = firstRun ? { kind: 'play' } : takeNextRun();
+          if (!firstRun) refreshDaily();  // a new day may have begun
+          var ticketless = mode.kind === 'attract' || mode.kind === 'practice-daily';
+          var ticket = firstRun ? results[2] : ticketless ? null : takeTicket(mode.kind === 'daily');
+          return Promise.resolve(ticket).then(function (t) {
+            onTitle = false;
+            if (mode.kind === 'practice-daily' || (t && t.practice)) {
+              page.runKind = 'practice';
+              table.ticket = null;
+              if (!t) {
+                sayTableTrouble('No attempt of today\u2019s challenge is left: this run ' +
+                                'practises the day\u2019s seed and sends nothing.');
+              }
+              run(null, null, dailyState.seed);
+              return;
+            }
+            page.runKind = mode.kind;
+            if (mode.kind === 'attract') {
+              page.attract.plays += 1;
+              table.ticket = null;
+              sayTableTrouble('');
+              showNote('The day\u2019s best game. Press a key or touch to play.');
+            }
+            run(firstRun ? results[0] : mode.kind === 'attract' ? mode.input : null, t);
+          });
         }).catch(function (e) {
           page.fatal(e && e.message ? e.message : String(e));
         });
@@ -1058,6 +1345,18 @@
   // Everything the game needs besides itself, fetched while it loads.
   $('submit-score').addEventListener('submit', submitScore);
   $('not-now').addEventListener('click', notNow);
+  $('player-code').addEventListener('click', openPlayerPanel);
+  $('copy-code').addEventListener('click', copyCode);
+  $('player-panel').addEventListener('submit', takeCode);
+  $('close-player').addEventListener('click', function () { $('player-panel').hidden = true; fit(); });
+  $('daily').addEventListener('click', startDaily);
+  if (!headless) {
+    watchIdle();
+    refreshDaily();
+    if (wantsTicket() && !window.KorvaldPlayer.unavailable()) {
+      window.KorvaldPlayer.load().then(function (p) { if (p) showPlayer(p); }, function () {});
+    }
+  }
   gameData = fetchGameData();
   files = Promise.all([fetchInput(), loadSongs(), takeTicket()]);
   files.catch(function (e) { page.fatal(e && e.message ? e.message : String(e)); });

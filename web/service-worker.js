@@ -5,7 +5,7 @@
 // and the copy is brought up to date; offline, the copy answers.
 'use strict';
 var CACHE = 'korvald-site';
-var FILES = ['./', 'index.html', 'korvald-page.css', 'korvald-page.js', 'korvald.js', 'korvald.wasm', 'korvald.data',
+var FILES = ['./', 'index.html', 'korvald-page.css', 'korvald-page.js', 'korvald-player.js', 'korvald.js', 'korvald.wasm', 'korvald.data',
              'songs.json', 'korvald_icon_64.png', 'korvald_icon_128.png',
              'korvald_icon_256.png', 'manifest.webmanifest'];
 

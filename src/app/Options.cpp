@@ -80,8 +80,9 @@ std::string StorePlayerName(const std::string& name, const std::string& text, Op
 {
     if (text.empty()) return name + " needs a name";
     if (text.size() > 200) return name + ": the name is too long";
-    if (std::ranges::any_of(
-            text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+    // std::any_of, not std::ranges: the browser build's library has no ranges algorithms.
+    if (std::any_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
         return name + ": a name holds no control character, not '" + OneLine(text) + "'";
     }
     o.playerName = text;

@@ -58,6 +58,14 @@ void GameOverNotice::AfterFrame(TForm1& form, RunStatus&)
     wasOver_ = over;
 }
 
+void TitleNotice::AfterFrame(TForm1& form, RunStatus&)
+{
+    const int32_t state = form.Play.GameState;
+    const int onTitle = state == gsTitleInit || state == gsTitle ? 1 : 0;
+    if (onTitle != shown_) onTitle_(onTitle == 1);
+    shown_ = onTitle;
+}
+
 void StopAtGameOver::AfterFrame(TForm1& form, RunStatus&)
 {
     if (form.Play.GameState == gsGameOverInit) Application->StopNow();

@@ -50,6 +50,18 @@ private:
     bool wasOver_ = false;
 };
 
+// Tells when the title comes up and when it gives way to a game (the page plays its
+// attract loop only on an idle title).
+class TitleNotice : public RunObserver {
+public:
+    explicit TitleNotice(std::function<void(bool)> onTitle) : onTitle_(std::move(onTitle)) {}
+    void AfterFrame(TForm1& form, RunStatus&) override;
+
+private:
+    std::function<void(bool)> onTitle_;
+    int shown_ = -1;  // not yet told
+};
+
 // Stops the run in the frame the first game ends.
 class StopAtGameOver : public RunObserver {
 public:

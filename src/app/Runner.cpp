@@ -124,6 +124,7 @@ int Run(const Options& options, const RunHooks& hooks)
     if (!options.audioOut.empty()) run.Add<SoundRender>();
     run.Add<ClosedConsole>();
     if (hooks.gameOver) run.Add<GameOverNotice>(hooks.gameOver);
+    if (hooks.title) run.Add<TitleNotice>(hooks.title);
     if (options.frames) run.Add<FrameLimit>(*options.frames, FrameLimit::AtLimit::Close);
     run.Attach(setup);
 

@@ -14,6 +14,8 @@
 struct RunHooks {
     // A game has just ended with `score`: its last frame has been drawn.
     std::function<void(int32_t score)> gameOver;
+    // The title has come up (true) or given way to a game (false).
+    std::function<void(bool onTitle)> title;
     // The HTTP client of a score server (--score-server); empty where there is none.
     net::ScoreServerFactory scoreServer;
 };

@@ -13,6 +13,10 @@
 #    of junk said in words, SPACE left to the game after a click on a button, a run that
 #    cannot go to the table saying so, finished games sent in order through a busy
 #    server and a refused name (page_faults_test.js, with ticket_stub.js);
+#  - the player in Chromium and in Firefox: tickets for the browser's key and games
+#    signed by it, the key's own name, the player code taken from one browser into the
+#    other, the Daily button and its attempts, the day's best played on an idle title
+#    (players_test.js, with ticket_stub.js);
 #  - the static host's script (scripts/serve-site.py): its command line and what it
 #    serves (serve_site_test.py, no browser);
 #  - plays for the table: the page served by a real korvald-scores takes a ticket, sends
@@ -131,6 +135,14 @@ for browser in chromium firefox; do
         pass "the page's own faults are mended in $browser"
     else
         fail "the page's own faults in $browser"
+    fi
+done
+
+for browser in chromium firefox; do
+    if node tests/web/players_test.js "$browser" "$root/build-web/site"; then
+        pass "the player's key, code, daily challenge and attract loop work in $browser"
+    else
+        fail "the player in $browser"
     fi
 done
 

@@ -9,6 +9,10 @@
 //    itself and is listed;
 //  - its Watch link plays the game again with a trace equal, byte for byte, to the desktop
 //    game's replay of the same recording;
+//  - the player code taken from Chromium into Firefox lists under the same name (the
+//    games signed by the browsers' WebCrypto), and another key is refused it;
+//  - the Daily button takes a ticket of the day's seed, its game tops the day's table,
+//    and a title left alone for 20 s plays that game until a key;
 //  - the page plays on when the server stops in the middle of a run.
 // With KORVALD_TABLE_SHOTS=FOLDER it also fills a table with a dozen real games and takes
 // pictures of the table page, wide and on a phone, into FOLDER.
@@ -21,6 +25,7 @@ const os = require('os');
 const path = require('path');
 const http = require('http');
 const { Browser, sleep } = require('./cdp');
+const { chromium, firefox } = require('./browsers');
 
 const [siteDir, scoresBinary, korvald, desktopDir] = process.argv.slice(2);
 let failures = 0;
@@ -169,7 +174,11 @@ async function tableAndWatch(server, game) {
     const frames = entry.frames + 50;  // the game's length, then a moment of its end
     const expected = desktopTrace(recording, frames);
     const watch = await browser.open(`${server.url}${table.watch}&headless=1&trace=1&frames=${frames}`);
-    const exit = await watch.waitFor('document.body.dataset.exit', 120000, 'the replay to end');
+    const exit = await watch.waitFor('document.body.dataset.exit', 120000, 'the replay to end').catch(async (e) => {
+      const seen = await watch.eval(`({ runs: KorvaldPage.runs, running: KorvaldPage.running, kind: KorvaldPage.runKind,
+        log: document.getElementById('log').textContent.slice(-300), error: document.getElementById('error').textContent })`);
+      throw new Error(`${e.message}: ${JSON.stringify(seen)} (Watch ${table.watch}, ${frames} frames)`);
+    });
     const trace = await watch.eval("document.getElementById('trace').textContent");
     const lines = trace.split('\n').filter(Boolean);
     const over = lines.map((l) => JSON.parse(l)).find((f) => f.GameState === 15);
@@ -217,6 +226,102 @@ async function knownNameTapsThrough(server) {
     check(entry && entry.score === score, `the table lists ${name} with ${entry ? entry.score : 'nothing'} points (played ${score})`);
   } finally {
     await browser.close();
+  }
+}
+
+// A game the desktop plays from the seed of the page's ticket, signed by the page's key
+// (the browser's own WebCrypto, as the page signs its games) and sent from the page.
+async function sendFromPage(b, name, first) {
+  const ticket = await b.eval('({ id: KorvaldPage.table.ticket.id, seed: KorvaldPage.table.ticket.seed })');
+  const keys = path.join(work, 'keys.txt');
+  const rec = path.join(work, 'rec.txt');
+  const trace = path.join(work, 'signed.jsonl');
+  fs.writeFileSync(keys, oneGameKeys(first));
+  fs.rmSync(path.join(desktopDir, 'Korvald.ini'), { force: true });
+  execFileSync(korvald, ['--headless', '--seed', String(ticket.seed), '--input', keys,
+    '--frames', '5000', '--record', rec, '--trace', trace], { cwd: desktopDir });
+  const over = fs.readFileSync(trace, 'utf8').split('\n').filter(Boolean)
+    .map((l) => JSON.parse(l)).find((f) => f.GameState === 15);
+  const claims = { ticket: ticket.id, name, score: over.Score, recording: fs.readFileSync(rec, 'utf8'),
+    version: execFileSync(korvald, ['--version']).toString().split('\n')[1] };
+  return b.eval(`(async () => {
+    const claims = ${JSON.stringify(claims)};
+    const player = KorvaldPage.table.ticket.player;
+    claims.signature = await KorvaldPlayer.sign(player, claims);
+    claims.key = player.publicKey;
+    const r = await fetch('/api/scores', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(claims) });
+    return { status: r.status, text: await r.text(), key: claims.key };
+  })()`);
+}
+
+// The player code taken from a Chromium profile into a Firefox one: the same key, so the
+// same name lists there; a profile with a key of its own is refused the name.
+async function playerCodeAcrossBrowsers(server) {
+  const visit = async (b) => {
+    await b.open(`${server.url}/?mute=1`);
+    await b.waitFor('!!KorvaldPage.table.ticket', 20000, 'a ticket');
+  };
+  const first = await chromium();
+  const second = await firefox();
+  const third = await chromium();
+  try {
+    await visit(first);
+    const listed = await sendFromPage(first, 'Mover', 5);
+    const code = await first.eval('KorvaldPlayer.load().then((p) => p.code)');
+    check(listed.status === 201, `a game signed in Chromium is listed as Mover (${listed.status} ${listed.text.trim().slice(0, 80)})`);
+    await visit(second);
+    await second.eval(`KorvaldPlayer.take(${JSON.stringify(code)}).then(() => true)`);
+    await visit(second);
+    const moved = await sendFromPage(second, 'Mover', 42);
+    check(moved.status === 201 && moved.key === listed.key,
+      `the code taken into Firefox lists under the same name with the same key (${moved.status} ${moved.text.trim().slice(0, 80)})`);
+    await visit(third);
+    const other = await sendFromPage(third, 'Mover', 79);
+    check(other.status === 409 && JSON.parse(other.text).error === 'name_taken',
+      `another profile's key is refused the name (${other.status} ${other.text.trim().slice(0, 100)})`);
+  } finally {
+    await Promise.all([first.close(), second.close(), third.close()]);
+  }
+}
+
+// The Daily button takes the day's ticket; the game of that attempt is listed in the
+// day's table, and a page left untouched on its title for 20 s plays it.
+async function dailyAndAttract(server) {
+  const daily = JSON.parse((await request(`${server.url}/api/daily`)).text);
+  const b = await chromium();
+  try {
+    await b.open(`${server.url}/?mute=1`);
+    await b.waitFor('KorvaldPage.marks.ready !== null', 20000, 'the start screen');
+    await b.click(200, 200);
+    await b.waitFor("!document.getElementById('daily').hidden", 10000, 'the Daily button');
+    const said = await b.eval("document.getElementById('daily').textContent");
+    const runs = await b.eval('KorvaldPage.runs');
+    const [x, y] = await b.eval(`(() => { const r = document.getElementById('daily').getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+    await b.click(x, y);
+    await b.waitFor(`KorvaldPage.runs === ${runs + 1} && KorvaldPage.table.ticket && KorvaldPage.table.ticket.daily`, 10000, 'the daily run');
+    const seed = await b.eval('KorvaldPage.table.ticket.seed');
+    check(said === `Daily: ${daily.attempts} left` && seed === daily.seed,
+      `the Daily button ("${said}") takes a ticket of the day's seed (${seed}, the day's is ${daily.seed})`);
+    const sent = await sendFromPage(b, 'Daystar', 5);
+    const table = JSON.parse((await request(`${server.url}/api/scores?period=daily`)).text);
+    const best = (table.entries || [])[0];
+    check(sent.status === 201 && best && best.name === 'Daystar',
+      `the attempt is listed at the top of the day's table (${sent.status}, ${best && best.name})`);
+    // A fresh visit left alone on its title.
+    await b.open(`${server.url}/?mute=1`);
+    await b.waitFor('KorvaldPage.marks.ready !== null', 20000, 'the start screen');
+    await b.click(200, 200);
+    const recording = (await request(`${server.url}/api/scores/${best.id}/recording`)).text;
+    await b.waitFor("KorvaldPage.runKind === 'attract' && KorvaldPage.running", 30000, 'the attract loop');
+    const input = await b.eval("Module.FS.readFile('/input.txt', { encoding: 'utf8' })");
+    check(input === recording, 'after 20 s untouched the title plays the day\'s best game');
+    await b.press(' ');
+    await b.waitFor("KorvaldPage.runKind === 'play' && KorvaldPage.running && !!KorvaldPage.table.ticket", 10000, 'the player\'s own run');
+    check(true, 'a key brings back a run of the player\'s own, with a fresh ticket');
+  } finally {
+    await b.close();
   }
 }
 
@@ -313,6 +418,8 @@ async function tableShots(folder) {
     await step('the game played and sent', async () => { game = await playAndSubmit(server); });
     await step('the table and the replay', () => tableAndWatch(server, game));
     await step('a known name taps through the game over', () => knownNameTapsThrough(server));
+    await step('the player code across browsers', () => playerCodeAcrossBrowsers(server));
+    await step('the daily challenge and the attract loop', () => dailyAndAttract(server));
     await step('the server stopped mid-run', () => serverGoneMidRun(server));
     if (process.env.KORVALD_TABLE_SHOTS) {
       await step('the pictures', () => tableShots(process.env.KORVALD_TABLE_SHOTS));

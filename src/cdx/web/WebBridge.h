@@ -34,6 +34,11 @@ void korvald_web_show_error(const char* text);
 // A game has just ended with `score` (the page saves the high score, offers the
 // recording and its submission).
 void korvald_web_game_over(int32_t score);
+// The title has come up (1) or given way to a game (0).
+void korvald_web_title(int onTitle);
 // The program has ended with `code`.
 void korvald_web_finished(int code);
+// 1 once when the page has asked the program to close (to start a run of another kind:
+// the day's challenge, the attract loop); the close is a window's close, saved and ended.
+int korvald_web_close_asked();
 }

@@ -86,7 +86,7 @@ bool LiveStep()
     WaitUntilFrameDue();
     GameMicros() += kFrameMicros;
     ApplyPageEvents();
-    return false;
+    return korvald_web_close_asked() != 0;
 }
 
 }  // namespace backend

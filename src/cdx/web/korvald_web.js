@@ -122,4 +122,15 @@ mergeInto(LibraryManager.library, {
   korvald_web_finished: function(code) {
     window.KorvaldPage.finished(code);
   },
+
+  korvald_web_title: function(onTitle) {
+    window.KorvaldPage.title(onTitle !== 0);
+  },
+
+  korvald_web_close_asked: function() {
+    var page = window.KorvaldPage;
+    var asked = !!page.closeAsked;
+    page.closeAsked = false;
+    return asked ? 1 : 0;
+  },
 });
