@@ -156,7 +156,7 @@ async function tableAndWatch(server, game) {
       const row = document.querySelector('tr.mine');
       return row && { name: row.querySelector('td.name').textContent, bold: !!row.querySelector('td.name b'),
         score: Number(row.cells[2].textContent), rank: Number(row.cells[0].textContent),
-        watch: row.querySelector('a').getAttribute('href'), lang: document.documentElement.lang,
+        watch: row.querySelector('a[href*="replay="]').getAttribute('href'), lang: document.documentElement.lang,
         title: document.title, scripts: document.scripts.length };
     })()`);
     check(table && table.rank === 1 && table.score === game.score,
