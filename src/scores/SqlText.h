@@ -139,12 +139,13 @@ inline constexpr const char* kAddTicket =
     "VALUES (?1, ?2, ?3, ?4, CASE WHEN " KORVALD_KEY_LAST " >= ?5 THEN " KORVALD_KEY_LAST
     " + 1 ELSE ?5 END, CASE WHEN ?6 < 0 THEN NULL ELSE ?6 END)";
 #undef KORVALD_KEY_LAST
-// A key keeps at most ?2 unused tickets: the newest. (Tickets of no key, the tests' own,
-// are left alone.)
+// A key keeps at most ?2 unused plain tickets: the newest. (Tickets of no key, the
+// tests' own, are left alone; so are the daily ones, which the day's attempts cap: a
+// plain ticket must never cost a player an attempt.)
 inline constexpr const char* kVoidOldTickets =
-    "DELETE FROM tickets WHERE player_key = ?1 AND ?1 <> '' AND games_submitted = 0 AND id NOT IN "
-    "(SELECT id FROM tickets WHERE player_key = ?1 AND games_submitted = 0 "
-    "ORDER BY issued_us DESC, id DESC LIMIT ?2)";
+    "DELETE FROM tickets WHERE player_key = ?1 AND ?1 <> '' AND games_submitted = 0 AND "
+    "daily_day IS NULL AND id NOT IN (SELECT id FROM tickets WHERE player_key = ?1 AND "
+    "games_submitted = 0 AND daily_day IS NULL ORDER BY issued_us DESC, id DESC LIMIT ?2)";
 inline constexpr const char* kFindTicket =
     "SELECT seed, issued_ms, games_submitted, COALESCE(player_key, ''), COALESCE(daily_day, -1) "
     "FROM tickets WHERE id = ?1";

@@ -391,6 +391,13 @@ TEST_P(Daily, ThreeAttemptsAKeyADayAndAGameCountsForItsTicketsDay)
     EXPECT_EQ(DailyTicket(client, PlayerNumber(2)).status, 201) << "another key has its own";
     const TicketInfo plain = TakeTicket(client, ann);
     EXPECT_FALSE(plain.id.empty()) << "a plain ticket is no attempt";
+    // Nor does it void one: the key's fourth unused ticket, but the day's tickets are the
+    // attempts' to cap. (A recording of another seed tells a ticket that is there.)
+    const std::string otherSeed = "seed " + std::to_string(tickets[0].seed + 1) + "\n";
+    EXPECT_EQ(PostJson(client, "/api/scores",
+                       SignedSubmission(ann, tickets[0].id, "ann", 0, otherSeed, kVersion))
+                  .body.value("error", ""),
+              "seed_mismatch");
 
     // The game ends at 23:59:59 and is sent at 00:00:05: it is Monday's.
     const auto [recording, score] = ShortGame(tickets[2].seed);
