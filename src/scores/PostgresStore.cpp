@@ -185,10 +185,10 @@ public:
                 Run(lease.db, "ROLLBACK");
                 return {EntryAdded::Outcome::NameTaken, 0, owner.empty()};
             }
-            const Result insert = Run(lease.db, sql::kAddEntry,
-                                      {e.ticket, static_cast<int64_t>(e.game), e.name, e.score,
-                                       e.frames, e.verifiedMs, e.recording, e.version, e.key,
-                                       e.dailyDay});
+            const Result insert =
+                Run(lease.db, sql::kAddEntry,
+                    {e.ticket, static_cast<int64_t>(e.game), e.name, e.score, e.frames,
+                     e.verifiedMs, e.recording, e.version, e.key, e.dailyDay});
             const int64_t id = insert.Int(0, 0);
             Count(lease.db, e.score, e.verifiedMs, true);
             Run(lease.db, "COMMIT");
@@ -210,7 +210,7 @@ public:
         Lease lease(*this);
         InTransaction(lease.db, [&] {
             Run(lease.db, sql::kBanKey, {key, nowMs});
-            Run(lease.db, sql::kLogAction, {nowMs, std::string("ban-key"), key, reason});
+            Keep(lease.db, {nowMs, "ban-key", key, reason});
             return true;
         });
     }
@@ -221,7 +221,7 @@ public:
         Lease lease(*this);
         return InTransaction(lease.db, [&] {
             if (Run(lease.db, sql::kReleaseName, {skeleton}).Changed() == 0) return false;
-            Run(lease.db, sql::kLogAction, {nowMs, std::string("release-name"), name, reason});
+            Keep(lease.db, {nowMs, "release-name", name, reason});
             return true;
         });
     }

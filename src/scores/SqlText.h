@@ -177,8 +177,6 @@ inline constexpr const char* kCountAttempt =
     "INSERT INTO daily_attempts (player_key, day, n) VALUES (?1, ?2, 1) "
     "ON CONFLICT (player_key, day) DO UPDATE SET n = daily_attempts.n + 1 "
     "WHERE daily_attempts.n < ?3 RETURNING n";
-inline constexpr const char* kLogAction =
-    "INSERT INTO admin_actions (at_ms, action, target, reason) VALUES (?1, ?2, ?3, ?4)";
 
 #define KORVALD_ENTRY_COLUMNS "id, name, score, frames, verified_ms"
 // The order of the table: best score first, on a tie the earlier verified, then the id.

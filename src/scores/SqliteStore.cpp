@@ -289,7 +289,7 @@ public:
         Lease lease(*this);
         Transaction transaction(lease.db);
         Statement(lease.connection(), sql::kBanKey).Bind(1, key).Bind(2, nowMs).Step();
-        LogAction(lease.connection(), nowMs, "ban-key", key, reason);
+        Keep(lease.connection(), {nowMs, "ban-key", key, reason});
         transaction.Commit();
     }
 
@@ -300,7 +300,7 @@ public:
         Transaction transaction(lease.db);
         Statement(lease.connection(), sql::kReleaseName).Bind(1, skeleton).Step();
         if (sqlite3_changes(lease.db) == 0) return false;
-        LogAction(lease.connection(), nowMs, "release-name", name, reason);
+        Keep(lease.connection(), {nowMs, "release-name", name, reason});
         transaction.Commit();
         return true;
     }
@@ -627,17 +627,6 @@ private:
         sqlite3* db_;
         bool done_ = false;
     };
-
-    static void LogAction(Connection& db, int64_t nowMs, const char* action,
-                          const std::string& subject, const std::string& reason)
-    {
-        Statement(db, sql::kLogAction)
-            .Bind(1, nowMs)
-            .Bind(2, std::string(action))
-            .Bind(3, subject)
-            .Bind(4, reason)
-            .Step();
-    }
 
     // The names listed before keys belong to no key: nobody may take one.
     static void ReserveListedNames(Connection& db)
